@@ -59,22 +59,56 @@ bool SkipSpaceAndSign(std::string_view& s) {
     return negative;
 }
 
-// A magnitude too large or too small even for long double: infinity, or zero for a negative exponent.
+// The power of ten of the leading digit of a decimal number that from_chars has matched (digits,
+// an optional point and fraction, an optional exponent). The exponent saturates, so that any
+// number of digits in it still gives an order of the right sign.
+std::int64_t DecimalOrder(std::string_view number) {
+    constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+    std::size_t i = 0;
+    std::int64_t order = 0;
+    bool seen = false;  // a non-zero digit
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+        if (seen) {
+            order = std::min(order + 1, kSaturated);
+        } else if (number[i] != '0') {
+            seen = true;
+        }
+    }
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+            if (!seen) {
+                order = std::max(order - 1, -kSaturated);
+                seen = number[i] != '0';
+            }
+        }
+    }
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+        std::int64_t exponent = 0;
+        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), kSaturated);
+        order += negative ? -exponent : exponent;
+    }
+    return order;
+}
+
+// A number outside the range of double is either beyond its largest value or below its smallest
+// step; which one is decided by its order of magnitude, never by how it is written.
 double OutOfRange(std::string_view matched) {
-    const bool tiny =
-        matched.find("e-") != std::string_view::npos || matched.find("E-") != std::string_view::npos;
-    return tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    return DecimalOrder(matched) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 double ReadMagnitude(std::string_view s) {
     if (s.empty() || s.front() == '-') return 0.0;  // from_chars would accept a second sign
-    long double value = 0;
+    double value = 0;
     const auto [end, error] =
         std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range)
-        return OutOfRange(std::string_view(s.data(), end - s.data()));
+        return OutOfRange(std::string_view(s.data(), static_cast<std::size_t>(end - s.data())));
     if (error != std::errc()) return 0.0;
-    return static_cast<double>(value);
+    return value;
 }
 
 }  // namespace

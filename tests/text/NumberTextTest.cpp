@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "TextTestSupport.h"
 #include "text/TextOps.h"
@@ -70,6 +71,44 @@ TEST(TextToFloat, ReadsCLocaleDecimalInSinglePrecision) {
     EXPECT_NE(static_cast<double>(TextToFloat(B("1.3"))), 1.3);
     EXPECT_TRUE(std::isinf(TextToFloat(B("1e400"))));
     EXPECT_TRUE(std::isinf(TextToFloat(B("1e99999"))));
+}
+
+// Numbers beyond the range of double: overflow or underflow follows the value, not whether the
+// text happens to hold "e-".
+TEST(TextToFloat, OutOfRangeFollowsTheValue) {
+    const std::string zeros(4940, '0');
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::string text;
+        float expected;
+    } cases[] = {
+        {"0." + zeros + "1", 0.0f},            // 1e-4941 written without an exponent
+        {"1" + zeros.substr(5) + "e-1", inf},  // 1e4934 written with "e-"
+        {"-0." + zeros + "1", -0.0f},
+        {"-1" + zeros.substr(5) + "e-1", -inf},
+        {"0." + zeros.substr(0, 400) + "1e5", 0.0f},  // 1e-396
+        {"1" + zeros.substr(0, 400) + "e-1", inf},    // 1e399
+        {"0." + zeros + "1e4945", 10000.0f},          // long forms of ordinary values
+        {"1" + zeros.substr(5) + "e-4930", 100000.0f},
+        {zeros + "2.5", 2.5f},
+        {"1e99999999999999999999999", inf},  // exponents too long for any integer
+        {"1e-99999999999999999999999", 0.0f},
+        {"0e99999999999999999999999", 0.0f},
+        {"3.4028234e38", std::numeric_limits<float>::max()},  // the edges of single precision
+        {"3.5e38", inf},
+        {"1.5e-45", std::numeric_limits<float>::denorm_min()},
+        {"1e-46", 0.0f},
+        {"1.7976931348623157e308", inf},  // and of double
+        {"1.7976931348623159e308", inf},
+        {"4.9e-324", 0.0f},
+        {"2e-324", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const float got = TextToFloat(B(c.text));
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(std::signbit(got), std::signbit(c.expected));
+    }
 }
 
 }  // namespace
