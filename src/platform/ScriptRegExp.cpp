@@ -38,7 +38,7 @@ std::optional<std::u16string_view> SubMatches::Item(int index) const {
 namespace {
 
 script_regexp::Options OptionsOf(const ScriptRegExp& regex) {
-    return {regex.IgnoreCase(), regex.Multiline(), regex.Global()};
+    return {regex.IgnoreCase(), regex.Multiline(), regex.Global(), regex.Budget()};
 }
 
 int Digit(char16_t c) {

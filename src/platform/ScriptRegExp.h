@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 namespace tarvolin::platform {
 
 class MatchCollection;
+
+// What one Execute or Replace may spend over its whole subject unless told otherwise. The
+// program's own patterns need milliseconds even on pages of megabytes.
+inline constexpr std::chrono::milliseconds kDefaultExecuteBudget{2000};
 
 // Where one match or group lies in the subject, in code units; begin is kUnsetUnit for a group
 // that took no part.
@@ -83,9 +88,13 @@ public:
     void SetGlobal(bool on) { global_ = on; }
     const std::u16string& Pattern() const { return pattern_; }
     void SetPattern(std::u16string pattern) { pattern_ = std::move(pattern); }
+    // Not a property of the component: the bound on one Execute or Replace, all start positions
+    // and all matches together. A run that needs longer fails as a rejected pattern does.
+    std::chrono::milliseconds Budget() const { return budget_; }
+    void SetBudget(std::chrono::milliseconds budget) { budget_ = budget; }
 
     // The matches over subject (every one with Global, else the first); null when the engine
-    // rejects the pattern or gives up on the subject.
+    // rejects the pattern or gives up on the subject (a limit or the budget is reached).
     std::shared_ptr<MatchCollection> Execute(std::shared_ptr<const std::u16string> subject) const;
 
     // The subject with the matches replaced by replacement, in which $$, $&, $`, $' and $n / $nn
@@ -97,6 +106,7 @@ private:
     bool multiline_ = false;
     bool global_ = false;
     std::u16string pattern_;
+    std::chrono::milliseconds budget_ = kDefaultExecuteBudget;
 };
 
 }  // namespace tarvolin::platform

@@ -3,10 +3,16 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "platform/ThreadControl.h"
 
 namespace tarvolin::platform::script_regexp {
 
@@ -56,6 +62,99 @@ struct Compiled {
     int groups = 0;
 };
 
+// PCRE2 limits the work at each start position, not over a whole run: a pattern that spends
+// just under the limit at every position of a long subject runs for seconds. So every compiled
+// pattern holds a callout that the matcher passes at every start position it gets past the
+// pattern's opening; the callout keeps the run within its budget and is the run's safe point for
+// suspension and stop.
+//
+// Where it goes: after the start-of-pattern settings such as (*LF), which must come first, but
+// before a backtracking verb such as (*FAIL), past which it would never be reached. Then, in a
+// pattern without alternatives, after its opening run of plain characters: most start positions
+// fail within that run at no cost worth bounding, and a callout there would cost more than the
+// matching itself. A character followed by a quantifier stays after the callout.
+bool IsStartSetting(std::u16string_view item) {
+    constexpr std::u16string_view kVerbs[] = {u"ACCEPT", u"FAIL", u"F",   u"COMMIT",
+                                              u"PRUNE",  u"SKIP", u"THEN"};
+    for (const std::u16string_view verb : kVerbs) {
+        if (item == verb) return false;
+    }
+    for (const char16_t c : item) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'=')) return false;
+    }
+    return !item.empty();
+}
+
+std::size_t AfterStartSettings(std::u16string_view pattern) {
+    std::size_t at = 0;
+    while (pattern.substr(at).starts_with(u"(*")) {
+        const std::size_t close = pattern.find(u')', at);
+        if (close == std::u16string_view::npos || !IsStartSetting(pattern.substr(at + 2, close - at - 2)))
+            break;
+        at = close + 1;
+    }
+    return at;
+}
+
+std::size_t AfterPlainCharacters(std::u16string_view pattern, std::size_t at) {
+    constexpr std::u16string_view kSpecial = u"\\^$.|?*+()[]{}";
+    constexpr std::u16string_view kQuantifiers = u"?*+{";
+    if (pattern.find(u'|') != std::u16string_view::npos) return at;
+    std::size_t end = at;
+    while (end < pattern.size() && kSpecial.find(pattern[end]) == std::u16string_view::npos)
+        ++end;
+    if (end > at && end < pattern.size() && kQuantifiers.find(pattern[end]) != std::u16string_view::npos)
+        --end;
+    return end;
+}
+
+std::u16string WithStartCallout(std::u16string_view pattern) {
+    const std::size_t at = AfterPlainCharacters(pattern, AfterStartSettings(pattern));
+    std::u16string out(pattern.substr(0, at));
+    out += u"(?C)";
+    out += pattern.substr(at);
+    return out;
+}
+
+// The coarse monotonic clock: read at every start position, so it has to cost next to nothing,
+// and its few milliseconds of resolution are fine for a budget.
+std::chrono::nanoseconds CoarseNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The budget of one run. A thread that is suspended holds at a safe point; the time it holds
+// moves the deadline on, so a paused run does not fail when it goes on.
+class Watch {
+public:
+    // A budget beyond a day is a day, so that the deadline cannot overflow.
+    explicit Watch(std::chrono::milliseconds budget, std::chrono::nanoseconds now = CoarseNow())
+        : deadline_(now + std::min<std::chrono::milliseconds>(budget, std::chrono::hours(24))),
+          nextSafePoint_(now + kSafePointEvery) {}
+
+    bool Allows() {
+        std::chrono::nanoseconds now = CoarseNow();
+        if (now >= nextSafePoint_) {
+            if (!Checkpoint()) return false;
+            const std::chrono::nanoseconds after = CoarseNow();
+            deadline_ += after - now;
+            now = after;
+            nextSafePoint_ = now + kSafePointEvery;
+        }
+        return now < deadline_;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kSafePointEvery{50};
+    std::chrono::nanoseconds deadline_;
+    std::chrono::nanoseconds nextSafePoint_;
+};
+
+int OnCallout(pcre2_callout_block* /*block*/, void* watch) {
+    return static_cast<Watch*>(watch)->Allows() ? 0 : PCRE2_ERROR_CALLOUT;
+}
+
 // Everything one thread needs to match: its compiled patterns, contexts, JIT stack, match data.
 class ThreadEngine {
 public:
@@ -86,14 +185,27 @@ public:
         return matchData_.get();
     }
 
-    pcre2_match_context* MatchContextPtr() const { return matchContext_.get(); }
+    // The match context with the run's watch as its callout; the callout is cleared again when
+    // the returned guard goes, so no context ever points at a watch that is gone.
+    auto Watched(Watch& watch) {
+        if (matchContext_) pcre2_set_callout(matchContext_.get(), OnCallout, &watch);
+        auto clear = [](pcre2_match_context* context) { pcre2_set_callout(context, nullptr, nullptr); };
+        return std::unique_ptr<pcre2_match_context, decltype(clear)>(matchContext_.get(), clear);
+    }
 
 private:
     static constexpr std::size_t kCacheLimit = 64;
     static constexpr std::size_t kJitStackStart = 32 * 1024;
     static constexpr std::size_t kJitStackMax = 4 * 1024 * 1024;
 
+    // The pattern with its start callout; the pattern as given only where the callout cannot go
+    // in front of it (it then runs with a check between matches only).
     Compiled Compile(std::u16string_view pattern, std::uint32_t flags) const {
+        Compiled compiled = CompileAsGiven(WithStartCallout(pattern), flags);
+        return compiled.code ? std::move(compiled) : CompileAsGiven(pattern, flags);
+    }
+
+    Compiled CompileAsGiven(std::u16string_view pattern, std::uint32_t flags) const {
         int error = 0;
         PCRE2_SIZE errorOffset = 0;
         Compiled compiled;
@@ -142,10 +254,13 @@ bool FindMatches(std::u16string_view pattern, const Options& options, std::u16st
     result.groups = compiled->groups;
     const auto* units = reinterpret_cast<PCRE2_SPTR16>(subject.data());
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    Watch watch(options.budget);
+    const auto context = engine.Watched(watch);
     PCRE2_SIZE start = 0;
     while (start <= subject.size()) {
-        const int found = pcre2_match(compiled->code.get(), units, subject.size(), start, 0, data,
-                                      engine.MatchContextPtr());
+        if (!watch.Allows()) return false;
+        const int found =
+            pcre2_match(compiled->code.get(), units, subject.size(), start, 0, data, context.get());
         if (found == PCRE2_ERROR_NOMATCH) break;
         if (found < 0) return false;
         Record(ovector, found, compiled->groups, result.spans);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct Options {
     bool ignoreCase = false;
     bool multiline = false;
     bool global = false;
+    // The time one run may take over the whole subject, every start position and every match
+    // of a global run together; past it the run gives up.
+    std::chrono::milliseconds budget = kDefaultExecuteBudget;
 };
 
 struct Matches {
@@ -21,7 +25,9 @@ struct Matches {
 };
 
 // Runs pattern over subject: every non-overlapping match from left to right with global, else
-// the first. False when the pattern is rejected or the engine gives up (a limit is reached).
+// the first. False when the pattern is rejected or the engine gives up: a limit of one start
+// position is reached, the budget is spent, or the calling thread is asked to stop. A suspended
+// thread holds inside the run, and the time it holds does not count against the budget.
 // Compiled patterns are kept per thread, so running the same pattern again costs no compilation.
 bool FindMatches(std::u16string_view pattern, const Options& options, std::u16string_view subject,
                  Matches& result);

@@ -61,7 +61,7 @@ int PositionOf(const std::u16string& subject, const Text& found, int firstIndex)
 
 }  // namespace
 
-RegexMatcher::RegexMatcher() = default;
+RegexMatcher::RegexMatcher() : budget_(platform::kDefaultExecuteBudget) {}
 RegexMatcher::~RegexMatcher() = default;
 RegexMatcher::RegexMatcher(const RegexMatcher& other) = default;
 RegexMatcher& RegexMatcher::operator=(const RegexMatcher& other) = default;
@@ -74,6 +74,7 @@ bool RegexMatcher::ExecutePattern(const Text& pattern, const Text& subject, bool
     regex->SetIgnoreCase(!caseSensitive);
     regex->SetMultiline(multiline);
     regex->SetGlobal(global);
+    regex->SetBudget(budget_);
     regex->SetPattern(UnitsOf(pattern));
     subject_ = std::make_shared<const std::u16string>(UnitsOf(subject));
     matches_ = regex->Execute(subject_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -32,12 +33,18 @@ public:
     Text SubMatchText(int matchIndex, int groupIndex, int* position = nullptr) const;
     int SubMatchCount() const;
 
+    // The time one later execute may take over its whole subject; past it the execute fails.
+    // The default is far beyond what the program's own patterns need on any page.
+    void SetExecuteBudget(std::chrono::milliseconds budget) { budget_ = budget; }
+    std::chrono::milliseconds ExecuteBudget() const { return budget_; }
+
 private:
     std::shared_ptr<platform::ScriptRegExp> regex_;
     std::shared_ptr<platform::MatchCollection> matches_;
     // The subject of the last execute as UTF-16 units. The match collection reads its texts from
     // the same buffer; it never changes once made, so copies may share it.
     std::shared_ptr<const std::u16string> subject_;
+    std::chrono::milliseconds budget_;
 };
 
 }  // namespace tarvolin

@@ -126,5 +126,69 @@ TEST(DetailPattern, ReadsOnlyTheFirstOfSeveralCompanies) {
     EXPECT_EQ(testing::GroupTexts(matcher, 2, 7), kOther.Fields());
 }
 
+// Pages of about 2.4 MB made almost wholly of near-matches, the way a hostile or broken site could
+// serve them: both patterns still find exactly the real entries, within the default budget.
+constexpr std::size_t kCraftedPageBytes = 2400 * 1024;
+
+TEST(LinkPattern, CraftedPageOfNearMatchesGivesTheRealLinks) {
+    const std::string nearMatches[] = {
+        "<li><div class=\"sup-name\"><a href=\"/company/1.html\n",  // no closing quote on the line
+        "<li><div class=\"sup-name\"><a  href=\"/company/2.html\">x</a></div>\n",
+        "<li><div class=\"sup-name\"><a href='/company/3.html'>x</a></div>\n",
+        "<li><div class=\"sup-name\" ><a href=\"/company/4.html\">x</a></div>\n",
+        "<li><div class=\"sup-nam\"><a href=\"/company/5.html\">x</a></div>\n",
+    };
+    std::vector<std::string> links;
+    std::string page = "<html><body>\n";
+    for (int i = 0; page.size() < kCraftedPageBytes; ++i) {
+        page += nearMatches[i % std::size(nearMatches)];
+        if (i % 997 == 500) {
+            links.push_back("/real/" + std::to_string(i) + ".html");
+            page += "<li><div class=\"sup-name\"><a href=\"" + links.back() +
+                    "\" target=\"_blank\">x</a></div>\n";
+        }
+    }
+    RegexMatcher matcher;
+    ASSERT_TRUE(matcher.ExecutePattern(Utf8Text(testing::kLinkPattern), Utf8Text(page)));
+    ASSERT_EQ(matcher.MatchCount(), static_cast<int>(links.size()));
+    for (int j = 1; j <= matcher.MatchCount(); ++j)
+        EXPECT_EQ(TextToUtf8(matcher.SubMatchText(j, 1)), links[j - 1]) << j;
+}
+
+TEST(DetailPattern, CraftedPageOfNearMatchesGivesTheRealCompanies) {
+    auto broken = [](int kind) {
+        Company c = kFirm;
+        switch (kind) {
+            case 0: {
+                std::string block = DetailBlock(c, "\n");
+                const std::string label = "地址：";
+                return block.replace(block.find(label), label.size(), "地址:");
+            }
+            case 1:
+                c.address = "北京市\n海淀区";
+                return DetailBlock(c, "\n");
+            case 2:
+                return DetailBlock(c, "\r\n\t", false);
+            default: {
+                const std::string block = DetailBlock(c, "\n");
+                return block.substr(0, block.find("邮件"));  // cut off after the fax
+            }
+        }
+    };
+    std::vector<std::string> blocks;
+    std::size_t bytes = 0;
+    for (int i = 0; bytes < kCraftedPageBytes; ++i) {
+        blocks.push_back(broken(i % 4));
+        bytes += blocks.back().size() + 24;
+        if (blocks.size() == 3001) blocks.push_back(DetailBlock(kOther, "\n"));
+    }
+    blocks.push_back(DetailBlock(kFirm, "\r\n"));
+    RegexMatcher matcher;
+    ASSERT_TRUE(matcher.ExecutePattern(Utf8Text(testing::kDetailPattern), Utf8Text(DetailPage(blocks))));
+    ASSERT_EQ(matcher.MatchCount(), 2);
+    EXPECT_EQ(testing::GroupTexts(matcher, 1, 7), kOther.Fields());
+    EXPECT_EQ(testing::GroupTexts(matcher, 2, 7), kFirm.Fields());
+}
+
 }  // namespace
 }  // namespace tarvolin
