@@ -32,6 +32,9 @@ inline constexpr std::uint32_t kInetFlagIgnoreCertCnInvalid = 0x00001000u;
 inline constexpr int kInetDefaultConnectTimeoutMs = 60000;
 inline constexpr int kInetDefaultSendTimeoutMs = 30000;
 inline constexpr int kInetDefaultReceiveTimeoutMs = 30000;
+// The longest one request may take from Send to the last byte of its body, whatever the server
+// does: a server that sends a byte now and then keeps the idle time-outs from ever running out.
+inline constexpr int kInetDefaultDeadlineMs = 120000;
 
 enum class InetAccess { kDirect, kProxy };
 
@@ -55,6 +58,10 @@ public:
     void SetConnectTimeout(int ms);
     void SetSendTimeout(int ms);
     void SetReceiveTimeout(int ms);
+    // Milliseconds from Send to the last body byte, over and above the time-outs; 0 or less
+    // switches it off. Time a suspended thread spends held inside the transfer does not count. A
+    // request past it ends as a failed transfer: the body ends where it is.
+    void SetDeadline(int ms);
     // kDirect ignores every proxy, also those named in the environment.
     void SetProxy(InetAccess access, std::string_view proxy);
 
@@ -62,6 +69,7 @@ public:
     int ConnectTimeout() const;
     int SendTimeout() const;
     int ReceiveTimeout() const;
+    int Deadline() const;
 
 private:
     friend class InetConnection;
@@ -109,6 +117,11 @@ public:
 
     // Copies up to size bytes of the body into buffer; 0 at the end of the body and on any error.
     int Read(char* buffer, int size);
+
+    // Ends the transfer where it stands, for a reader that wants no more of the body: nothing
+    // more is received, and a connection with body bytes still to come is closed rather than left
+    // open and unread. Later reads give 0.
+    void Discard();
 
 private:
     struct Transfer;

@@ -34,6 +34,7 @@ struct InetSettings {
     int connectTimeoutMs = kInetDefaultConnectTimeoutMs;
     int sendTimeoutMs = kInetDefaultSendTimeoutMs;
     int receiveTimeoutMs = kInetDefaultReceiveTimeoutMs;
+    int deadlineMs = kInetDefaultDeadlineMs;
     InetAccess access = InetAccess::kDirect;
     std::string proxy;
 };

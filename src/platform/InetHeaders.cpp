@@ -37,10 +37,11 @@ constexpr Suppressed kSuppressed[] = {
 bool BuildHeaderList(std::string_view lines, bool sendsBody, CurlSlist& list) {
     bool given[std::size(kSuppressed)] = {};
     while (!lines.empty()) {
-        const std::size_t eol = lines.find('\n');
-        std::string_view line = lines.substr(0, eol);
+        // Any CR or LF ends a line, so that no line handed on holds one: a stray one cannot start
+        // a header line of its own on the wire.
+        const std::size_t eol = lines.find_first_of("\r\n");
+        const std::string_view line = lines.substr(0, eol);
         lines.remove_prefix(eol == std::string_view::npos ? lines.size() : eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) continue;  // not a header line
         const std::string_view name = line.substr(0, colon);

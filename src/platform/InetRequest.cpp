@@ -17,6 +17,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollMs = 50;
 // Body bytes held ahead of the reader; beyond this the transfer pauses until the reader catches up.
 constexpr std::size_t kPendingLimit = 64 * 1024;
+// Response header lines past this size are no answer worth keeping: the transfer fails instead of
+// holding whatever a server keeps sending before its empty line.
+constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
 std::string EscapedPath(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -33,6 +36,17 @@ std::string EscapedPath(std::string_view path) {
         }
     }
     return out;
+}
+
+// A header line as it goes into the block: without its line end, and with every CR or zero byte
+// inside it made a space, so that a CR LF is the only line end the block holds.
+void AppendHeaderLine(std::string& block, std::string_view line) {
+    const std::size_t start = block.size();
+    block.append(line);
+    for (std::size_t i = start; i < block.size(); ++i) {
+        if (block[i] == '\r' || block[i] == '\0') block[i] = ' ';
+    }
+    block += "\r\n";
 }
 
 bool Informational(std::string_view statusLine) {
@@ -67,6 +81,7 @@ struct InetRequest::Transfer {
     bool connected = false;
     curl_off_t uploaded = 0;
     Clock::time_point lastActivity;
+    Clock::time_point deadline = Clock::time_point::max();
 
     ~Transfer() {
         if (added) curl_multi_remove_handle(Multi(), easy.get());
@@ -89,6 +104,8 @@ struct InetRequest::Transfer {
     bool Configure(std::string_view headers);
     void Drive(const auto& done);
     bool IdleTooLong();
+    bool PastDeadline() const { return Clock::now() >= deadline; }
+    void Hold(Clock::duration held);
     void Abandon();
     void Resume();
     static void CollectFinished(CURLM* multi);
@@ -101,6 +118,8 @@ std::size_t InetRequest::Transfer::OnHeader(char* data, std::size_t size, std::s
     const std::size_t n = size * count;
     t->Touch();
     if (t->headersDone) return n;  // trailers of a chunked body
+    // Anything but the whole line fails the transfer.
+    if (t->headerLines.size() + n > kMaxHeaderBytes) return 0;
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -109,8 +128,7 @@ std::size_t InetRequest::Transfer::OnHeader(char* data, std::size_t size, std::s
         t->informational = Informational(line);
     }
     if (!line.empty()) {
-        t->headerLines.append(line);
-        t->headerLines += "\r\n";
+        AppendHeaderLine(t->headerLines, line);
     } else if (t->informational) {
         t->headerLines.clear();  // a 1xx answer is followed by the real one
     } else {
@@ -220,6 +238,12 @@ bool InetRequest::Transfer::IdleTooLong() {
     return limit > 0 && Clock::now() - lastActivity > std::chrono::milliseconds(limit);
 }
 
+// Time spent suspended is not time the server kept us waiting.
+void InetRequest::Transfer::Hold(Clock::duration held) {
+    lastActivity += held;
+    if (deadline != Clock::time_point::max()) deadline += held;
+}
+
 void InetRequest::Transfer::Abandon() {
     if (added) curl_multi_remove_handle(Multi(), easy.get());
     added = false;
@@ -239,12 +263,11 @@ void InetRequest::Transfer::Drive(const auto& done) {
         if (curl_multi_perform(Multi(), &running) != CURLM_OK) return Abandon();
         CollectFinished(Multi());
         if (finished || done()) return;
-        if (IdleTooLong()) return Abandon();
+        if (IdleTooLong() || PastDeadline()) return Abandon();
         curl_multi_poll(Multi(), nullptr, 0, kPollMs, nullptr);
-        // Time spent suspended is not time the server kept us waiting.
-        const Clock::time_point held = Clock::now();
+        const Clock::time_point before = Clock::now();
         const bool goOn = Checkpoint();
-        lastActivity += Clock::now() - held;
+        Hold(Clock::now() - before);
         if (!goOn) return Abandon();
     }
 }
@@ -283,6 +306,9 @@ bool InetRequest::Send(std::string_view headerLines, std::string_view body) {
     t.added = true;
     t.finished = false;
     t.Touch();
+    if (core.settings.deadlineMs > 0) {
+        t.deadline = t.lastActivity + std::chrono::milliseconds(core.settings.deadlineMs);
+    }
     t.Drive([&] { return t.headersDone; });
     return t.headersDone;
 }
@@ -313,6 +339,13 @@ int InetRequest::Read(char* buffer, int size) {
     }
     if (t.paused && !t.finished && t.Unread() < kPendingLimit / 2) t.Resume();
     return static_cast<int>(n);
+}
+
+void InetRequest::Discard() {
+    Transfer& t = *transfer_;
+    // A transfer taken off before it completed closes its connection; a completed one has handed
+    // its connection back for reuse already.
+    if (t.sent) t.Abandon();
 }
 
 }  // namespace tarvolin::platform

@@ -79,6 +79,10 @@ void InetSession::SetReceiveTimeout(int ms) {
     core_->settings.receiveTimeoutMs = ms;
 }
 
+void InetSession::SetDeadline(int ms) {
+    core_->settings.deadlineMs = ms;
+}
+
 void InetSession::SetProxy(InetAccess access, std::string_view proxy) {
     core_->settings.access = access;
     core_->settings.proxy = access == InetAccess::kProxy ? std::string(proxy) : std::string();
@@ -95,6 +99,9 @@ int InetSession::SendTimeout() const {
 }
 int InetSession::ReceiveTimeout() const {
     return core_->settings.receiveTimeoutMs;
+}
+int InetSession::Deadline() const {
+    return core_->settings.deadlineMs;
 }
 
 InetConnection::InetConnection(std::shared_ptr<InetConnectionData> data) : data_(std::move(data)) {}

@@ -1,120 +1,151 @@
 #include "web/CookieJar.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
-#include "text/TextOps.h"
+#include "web/HeaderBytes.h"
 #include "web/WebTexts.h"
 
+// The jar holds cookie bytes as servers sent them (often UTF-8), so it is searched byte by byte.
 namespace tarvolin {
 
 namespace {
 
-constexpr int kSetCookieLength = 11;  // "Set-Cookie:"
-constexpr std::array<std::string_view, 3> kDeletedEndings = {"=deleted;", "=DELETED;", "=Deleted;"};
+using headerbytes::Find;
+using headerbytes::kNone;
 
-bool MarksDeletion(const Text& item) {
-    const Text ending = TextRight(item, 9);
-    for (std::string_view deleted : kDeletedEndings) {
-        if (ending.view() == deleted) return true;
+constexpr std::string_view kSetCookie = "Set-Cookie:";
+constexpr std::string_view kSeparator = "; ";
+constexpr std::array<std::string_view, 3> kDeletedValues = {"=deleted", "=DELETED", "=Deleted"};
+
+bool MarksDeletion(std::string_view pair) {
+    for (std::string_view deleted : kDeletedValues) {
+        if (pair.ends_with(deleted)) return true;
     }
     return false;
 }
 
-// item is name=value followed by ";".
-void MergeItem(Text& jar, const Text& item) {
-    const Text name = TextLeft(item, FindText(item, AsciiText("=")));  // through the "="
-    const bool deleted = MarksDeletion(item);
-    const int f = FindText(jar, AsciiText("; ") + name);
-    if (f == -1) {
-        if (!deleted) jar += item + AsciiText(" ");
+// pair is name=value, without the ";" that ends it in the jar.
+void MergePair(std::string& jar, std::string_view pair) {
+    const std::string_view name = pair.substr(0, pair.find('=') + 1);  // through the "="
+    const bool deleted = MarksDeletion(pair);
+    const std::size_t f = Find(jar, std::string(kSeparator) + std::string(name), 0, false);
+    if (f == kNone) {
+        if (!deleted) jar.append(pair).append(kSeparator);
         return;
     }
-    const int next = FindText(jar, AsciiText("; "), f + 2 + TextLength(name));
-    if (next == -1) return;
+    const std::size_t next = jar.find(kSeparator, f + kSeparator.size() + name.size());
+    if (next == kNone) return;
     if (deleted) {
-        jar = ReplaceAt(jar, f + 1, next - f);  // the space, name, value and ";"
+        jar.erase(f + 1, next - f);  // the space, name, value and ";"
     } else {
-        jar = ReplaceAt(jar, f + 2, next - f - 1, item);  // name, value and ";"
+        jar.replace(f + 2, next - f - 1, std::string(pair) + ";");  // name, value and ";"
     }
+}
+
+std::string_view NextPiece(std::string_view& list) {
+    const std::size_t end = list.find(';');
+    const std::string_view piece = list.substr(0, end);
+    list.remove_prefix(end == kNone ? list.size() : end + 1);
+    return piece;
+}
+
+// Leading spaces go, also the full-width one of the program's own texts.
+std::string_view TrimLeadingSpaces(std::string_view piece) {
+    while (true) {
+        if (piece.starts_with(' ')) {
+            piece.remove_prefix(1);
+        } else if (piece.starts_with("\xA1\xA1")) {
+            piece.remove_prefix(2);
+        } else {
+            return piece;
+        }
+    }
+}
+
+Text JarText(std::string bytes) {
+    return Text::FromBytesUnchecked(std::move(bytes));
 }
 
 }  // namespace
 
 void MergeSetCookies(Text& jar, const Text& rawHeaders) {
-    const Text setCookie = AsciiText("Set-Cookie:");
-    const Text semicolon = AsciiText(";");
-    const Text lineBreak = AsciiText("\r\n");
-    int p = FindText(rawHeaders, setCookie, 1, true);
-    while (p != -1) {
-        const int start = p + kSetCookieLength;
-        // The item is name=value up to the first ";" (the attributes after it are not kept), or
-        // up to the end of the line when the line has no ";": an item never takes in the next
-        // header line. With neither left in the text the merge ends.
-        const int stop = FindText(rawHeaders, semicolon, start);
-        const int lineEnd = FindText(rawHeaders, lineBreak, start);
-        if (stop == -1 && lineEnd == -1) return;
-        const bool cutAtLineEnd = lineEnd != -1 && (stop == -1 || lineEnd < stop);
-        const int end = cutAtLineEnd ? lineEnd : stop;
-        Text item = TextMid(rawHeaders, start, end - start);
-        item = TrimLeadingSpaces(item + semicolon);
-        if (FindText(item, AsciiText("=")) != -1) MergeItem(jar, item);
-        p = FindText(rawHeaders, setCookie, end + 1, true);
+    const std::string_view headers = rawHeaders.view();
+    std::string merged = jar.bytes();
+    std::size_t p = Find(headers, kSetCookie, 0, true);
+    while (p != kNone) {
+        const std::size_t start = p + kSetCookie.size();
+        // The cookie is name=value up to the first ";" (the attributes after it are not kept) or up
+        // to the end of its line: it never takes in a line break or the next header line. With
+        // neither left in the text the merge ends.
+        const std::size_t end = headers.find_first_of(";\r\n", start);
+        if (end == kNone) break;
+        const std::string_view pair = headerbytes::TrimLeadingBlanks(headers.substr(start, end - start));
+        if (pair.find('=') != kNone) MergePair(merged, pair);
+        p = Find(headers, kSetCookie, end + 1, true);
     }
+    jar = JarText(std::move(merged));
 }
 
 bool SetCookiesInJar(Text& jar, const Text& cookies) {
     if (cookies.empty()) return false;
+    std::string bytes = jar.bytes();
     bool changed = false;
-    for (const Text& raw : SplitText(cookies, AsciiText(";"))) {
-        const Text piece = TrimLeadingSpaces(raw);
-        const int eq = FindText(piece, AsciiText("="));
-        if (eq == -1) continue;
-        const Text key = AsciiText("; ") + TextLeft(piece, eq);
-        const int f = FindText(jar, key);
-        if (f == -1) {
-            jar += piece + AsciiText("; ");
+    for (std::string_view list = cookies.view(); !list.empty();) {
+        const std::string_view piece = TrimLeadingSpaces(NextPiece(list));
+        const std::size_t eq = piece.find('=');
+        if (eq == kNone) continue;
+        const std::string key = std::string(kSeparator) + std::string(piece.substr(0, eq + 1));
+        const std::size_t f = bytes.find(key);
+        if (f == kNone) {
+            bytes.append(piece).append(kSeparator);
             changed = true;
             continue;
         }
-        const int next = FindText(jar, AsciiText("; "), f + TextLength(key));
-        if (next == -1) continue;
-        jar = ReplaceAt(jar, f + 2, next - f - 2, piece);
+        const std::size_t next = bytes.find(kSeparator, f + key.size());
+        if (next == kNone) continue;
+        bytes.replace(f + 2, next - f - 2, piece);
         changed = true;
     }
+    jar = JarText(std::move(bytes));
     return changed;
 }
 
 bool DeleteCookiesFromJar(Text& jar, const Text& names) {
     if (names.empty()) return false;
+    std::string bytes = jar.bytes();
     bool changed = false;
-    for (const Text& raw : SplitText(names, AsciiText(";"))) {
-        Text name = TrimLeadingSpaces(raw);
-        const int eq = FindText(name, AsciiText("="));
-        if (eq != -1) name = TextLeft(name, eq - 1);
-        const Text key = AsciiText("; ") + name + AsciiText("=");
-        const int f = FindText(jar, key);
-        if (f == -1) continue;
-        const int next = FindText(jar, AsciiText("; "), f + TextLength(key));
-        if (next == -1) continue;
-        jar = ReplaceAt(jar, f, next - f);  // the separator before it, its name and value
+    for (std::string_view list = names.view(); !list.empty();) {
+        std::string_view name = TrimLeadingSpaces(NextPiece(list));
+        name = name.substr(0, name.find('='));
+        const std::string key = std::string(kSeparator) + std::string(name) + "=";
+        const std::size_t f = bytes.find(key);
+        if (f == kNone) continue;
+        const std::size_t next = bytes.find(kSeparator, f + key.size());
+        if (next == kNone) continue;
+        bytes.erase(f, next - f);  // the separator before it, its name and value
         changed = true;
     }
+    jar = JarText(std::move(bytes));
     return changed;
 }
 
 Text CookieFromJar(const Text& jar, const Text& name, bool withName) {
-    const int f = FindText(jar, AsciiText("; ") + name + AsciiText("="));
-    if (f == -1) return {};
-    const int equals = f + 2 + TextLength(name);
-    const int end = FindText(jar, AsciiText(";"), equals);
-    if (end == -1) return {};
-    if (withName) return TextMid(jar, f + 2, end - f - 2);
-    return TextMid(jar, equals + 1, end - equals - 1);
+    const std::string_view bytes = jar.view();
+    const std::size_t f = bytes.find(std::string(kSeparator) + name.bytes() + "=");
+    if (f == kNone) return {};
+    const std::size_t equals = f + kSeparator.size() + name.bytes().size();
+    const std::size_t end = bytes.find(';', equals);
+    if (end == kNone) return {};
+    const std::size_t from = withName ? f + kSeparator.size() : equals + 1;
+    return JarText(std::string(bytes.substr(from, end - from)));
 }
 
 Text CookieListOfJar(const Text& jar) {
-    return TextMid(jar, 3, TextLength(jar) - 4);
+    const std::string_view bytes = jar.view();
+    if (bytes.size() <= 2 * kSeparator.size()) return {};
+    return JarText(std::string(bytes.substr(kSeparator.size(), bytes.size() - 2 * kSeparator.size())));
 }
 
 Text JarFromCookieList(const Text& list) {

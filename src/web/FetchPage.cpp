@@ -55,7 +55,10 @@ Text FetchPage(const Text& url) {
     if (!session) return {};
     std::lock_guard exchange(TheShared().exchange);
     if (!session->Get(url)) return {};
-    return session->ReadBodyText(0);
+    Text page = session->ReadBodyText(0);
+    // Nobody reads a fetched body again, and a page can be large: only the Text is kept.
+    session->ReleaseBody();
+    return page;
 }
 
 }  // namespace tarvolin

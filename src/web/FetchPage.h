@@ -14,7 +14,9 @@ void DestroySharedSession();
 HttpSession* SharedSession();
 
 // Loads a page on the shared session and returns its body decoded from UTF-8; empty when the
-// request cannot be made, the page has no body, or there is no shared session.
+// request cannot be made, the page has no body, or there is no shared session. A transfer that
+// fails part-way (a time-out, the request deadline) gives the text of the bytes that came; a body
+// past kMaxBodyBytes gives its first kMaxBodyBytes. The session keeps no copy of the body.
 Text FetchPage(const Text& url);
 
 }  // namespace tarvolin

@@ -4,6 +4,7 @@
 
 #include "text/TextOps.h"
 #include "web/CookieJar.h"
+#include "web/HeaderBytes.h"
 #include "web/HttpSession.h"
 #include "web/Location.h"
 #include "web/WebTexts.h"
@@ -21,6 +22,12 @@ Text NormaliseHeaderName(const Text& name) {
 
 bool IsCookieHeader(const Text& normalisedName) {
     return TextToLower(normalisedName).view() == "cookie: ";
+}
+
+// The offset of the CR LF that starts the stored line of a normalised name, found byte by byte;
+// kNone when no line has that name.
+std::size_t FindHeaderLine(const Text& block, const Text& normalisedName) {
+    return headerbytes::Find(block.view(), "\r\n" + normalisedName.bytes(), 0, true);
 }
 
 }  // namespace
@@ -56,15 +63,18 @@ void HttpSession::AddHeader(const Text& name, const Text& value) {
         if (!value.empty()) SetCookies(value);
         return;
     }
-    const int p = FindText(headerBlock, AsciiText("\r\n") + normalised, 1, true);
-    if (p == -1) {
+    const std::size_t p = FindHeaderLine(headerBlock, normalised);
+    if (p == headerbytes::kNone) {
         headerBlock += normalised + value + AsciiText("\r\n");
         return;
     }
     // The stored line keeps the letter case of its name; only the value changes.
-    const int valueStart = p + 2 + TextLength(normalised);
-    const int end = FindText(headerBlock, AsciiText("\r\n"), valueStart);
-    if (end != -1) headerBlock = ReplaceAt(headerBlock, valueStart, end - valueStart, value);
+    const std::size_t valueStart = p + 2 + normalised.bytes().size();
+    const std::size_t end = headerBlock.view().find("\r\n", valueStart);
+    if (end == headerbytes::kNone) return;
+    std::string block = headerBlock.bytes();
+    block.replace(valueStart, end - valueStart, value.bytes());
+    headerBlock = Text::FromBytesUnchecked(std::move(block));
 }
 
 void HttpSession::RemoveHeader(const Text& name) {
@@ -74,10 +84,13 @@ void HttpSession::RemoveHeader(const Text& name) {
     if (defaultHeadersEnabled) {
         if (const DefaultHeader* header = FindDefaultHeader(normalised)) this->*header->sent = true;
     }
-    const int p = FindText(headerBlock, AsciiText("\r\n") + normalised, 1, true);
-    if (p == -1) return;
-    const int end = FindText(headerBlock, AsciiText("\r\n"), p + 2 + TextLength(normalised));
-    if (end != -1) headerBlock = ReplaceAt(headerBlock, p + 2, end - p);  // the line and its CRLF
+    const std::size_t p = FindHeaderLine(headerBlock, normalised);
+    if (p == headerbytes::kNone) return;
+    const std::size_t end = headerBlock.view().find("\r\n", p + 2 + normalised.bytes().size());
+    if (end == headerbytes::kNone) return;
+    std::string block = headerBlock.bytes();
+    block.erase(p + 2, end - p);  // the line and its CRLF
+    headerBlock = Text::FromBytesUnchecked(std::move(block));
 }
 
 Text HttpSession::ResolveLocation() const {

@@ -80,7 +80,7 @@ void HttpSession::CloseSession() {
         *text = Text();
     for (const DefaultHeader& header : DefaultHeaders())
         this->*header.value = Text();
-    body = Bytes();
+    FreeBody();
 }
 
 void HttpSession::Reinitialize(const Text& agent) {
@@ -103,6 +103,10 @@ void HttpSession::SetTimeouts(int connectMs, int sendMs, int receiveMs) {
     internetHandle->SetReceiveTimeout(receiveMs);
 }
 
+void HttpSession::SetRequestDeadline(int ms) {
+    if (internetHandle) internetHandle->SetDeadline(ms);
+}
+
 void HttpSession::SetProxy(const Text& proxy, const Text& user, const Text& password) {
     if (internetHandle) {
         internetHandle->SetProxy(proxy.empty() ? platform::InetAccess::kDirect : platform::InetAccess::kProxy,
@@ -122,7 +126,7 @@ bool HttpSession::OpenRequest(const Text& verb, const Text& url) {
     port = parts->port;
     const Text method = TextToUpper(TrimSpaces(verb));
 
-    body = Bytes();
+    FreeBody();
     rawHeaders = Text();
     cookiesMerged = true;
 

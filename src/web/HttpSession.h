@@ -16,7 +16,8 @@ inline constexpr std::string_view kBrowserAgent = "Mozilla/4.0 (compatible; MSIE
 
 // Redirects followed within one Send; the response after the last of them is what the caller sees.
 inline constexpr int kMaxRedirects = 20;
-// A body is cut at this size (the bytes up to it are kept), so no server can exhaust memory.
+// A body is cut at this size (the bytes up to it are kept, the rest is never received), so no
+// server can exhaust memory.
 inline constexpr int kMaxBodyBytes = 64 * 1024 * 1024;
 // Response headers that do not fit this buffer count as no headers.
 inline constexpr int kHeaderBufferBytes = 10240;
@@ -60,6 +61,10 @@ public:
     void SetFollowRedirects(bool on);
     // Milliseconds; 0 or less switches that time-out off.
     void SetTimeouts(int connectMs, int sendMs, int receiveMs);
+    // The longest one request may take, from its Send to the last byte of its body, over and above
+    // the time-outs (two minutes unless set; 0 or less switches it off). A request past it ends
+    // as a failed transfer: no headers when they had not come, otherwise the body received so far.
+    void SetRequestDeadline(int ms);
     // An empty proxy means a direct connection. The credentials go to the current connection and
     // only when there is one.
     void SetProxy(const Text& proxy, const Text& user = Text(), const Text& password = Text());
@@ -84,8 +89,11 @@ public:
     Bytes ReadBody(int maxChunks);
     // The body up to its first zero byte.
     Text ReadBodyRaw(int maxChunks);
-    // The body decoded from UTF-8.
+    // The body decoded from UTF-8, up to its first zero byte.
     Text ReadBodyText(int maxChunks);
+    // Frees the body kept for later reads of the current response, for a caller that has what it
+    // needs from it; the response counts as read, and later reads give an empty body.
+    void ReleaseBody();
     Text GetResponseHeader(const Text& name);
     Text GetAllResponseHeaders();
     Text GetRedirectLocation();
@@ -140,6 +148,7 @@ private:
     void QueryHeadersLazily();
     void MergeOnce();
     const Bytes& CachedBody(int maxChunks);
+    void FreeBody();
     void ReceiveBody(int maxChunks);
 
     std::unique_ptr<platform::InetSession> internetHandle;

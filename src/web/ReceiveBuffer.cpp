@@ -1,47 +1,54 @@
 #include "web/ReceiveBuffer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace tarvolin {
 
 bool ReceiveBuffer::Allocate(std::size_t size) {
-    block_.reset(static_cast<char*>(std::calloc(size, 1)));
-    size_ = reserved_ = block_ ? size : 0;
-    return block_ != nullptr;
+    Free();
+    try {
+        block_.assign(size, '\0');
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    present_ = true;
+    return true;
 }
 
 bool ReceiveBuffer::Resize(std::size_t size) {
-    if (!block_) return Allocate(size);
-    if (size > reserved_) {
-        const std::size_t reserve = std::max(size, reserved_ * 2);
-        auto* grown = static_cast<char*>(std::realloc(block_.get(), reserve));
-        if (!grown) return false;
-        (void)block_.release();
-        block_.reset(grown);
-        reserved_ = reserve;
+    if (!present_) return Allocate(size);
+    try {
+        if (size > block_.capacity()) block_.reserve(std::max(size, 2 * block_.capacity()));
+        // Zeroed when the size takes them in, so that each page is touched once, right before use.
+        block_.resize(size, '\0');
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
     }
-    // Zeroed when the size takes them in, so that each page is touched once, right before use.
-    if (size > size_) std::memset(block_.get() + size_, 0, size - size_);
-    size_ = size;
     return true;
 }
 
 void ReceiveBuffer::Reset(std::size_t size) {
-    auto* shrunk = static_cast<char*>(std::realloc(block_.get(), size));
-    if (!shrunk) {
-        Free();
-        return;
-    }
-    (void)block_.release();
-    block_.reset(shrunk);
-    std::memset(shrunk, 0, size);
-    size_ = reserved_ = size;
+    // A fresh block rather than a shrunk one: a string keeps its capacity when it shrinks.
+    if (!Allocate(size)) Free();
 }
 
 void ReceiveBuffer::Free() {
-    block_.reset();
-    size_ = reserved_ = 0;
+    std::string().swap(block_);
+    present_ = false;
+}
+
+std::string ReceiveBuffer::Take(std::size_t size) {
+    std::string taken;
+    taken.swap(block_);
+    taken.resize(std::min(size, taken.size()));
+    present_ = false;
+    return taken;
 }
 
 }  // namespace tarvolin

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
+#include <string>
 
 namespace tarvolin {
 
-// A heap block whose growth is zero-filled and whose failure to grow or shrink is a result, not an
-// exception, so a reader can keep what it has when memory runs out. Its size grows in whatever
-// steps the caller asks for; underneath, the block is reserved in doubling steps so that a long
-// run of small steps does not move a large block over and over.
+// A zero-filled block whose failure to grow or shrink is a result, not an exception, so a reader
+// can keep what it has when memory runs out. Its size grows in whatever steps the caller asks for;
+// underneath, the block is reserved in doubling steps so that a long run of small steps does not
+// move a large block over and over. What was received is handed over without a copy.
 class ReceiveBuffer {
 public:
     // A fresh zero-filled block; false (and no block) when it cannot be had.
@@ -19,19 +18,16 @@ public:
     // Back to size zero-filled bytes; on failure there is no block any more.
     void Reset(std::size_t size);
     void Free();
+    // The first size bytes, moved out; the buffer has no block afterwards.
+    std::string Take(std::size_t size);
 
-    char* data() { return block_.get(); }
-    std::size_t size() const { return size_; }
-    std::size_t reserved() const { return reserved_; }
-    explicit operator bool() const { return block_ != nullptr; }
+    char* data() { return block_.data(); }
+    std::size_t size() const { return block_.size(); }
+    explicit operator bool() const { return present_; }
 
 private:
-    struct FreeBlock {
-        void operator()(char* block) const { std::free(block); }
-    };
-    std::unique_ptr<char, FreeBlock> block_;
-    std::size_t size_ = 0;
-    std::size_t reserved_ = 0;
+    std::string block_;
+    bool present_ = false;
 };
 
 }  // namespace tarvolin

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "text/Encodings.h"
 #include "text/TextOps.h"
+#include "web/BodyText.h"
 #include "web/CookieJar.h"
+#include "web/HeaderBytes.h"
 #include "web/HttpSession.h"
-#include "web/WebTexts.h"
 
 namespace tarvolin {
 
@@ -46,7 +46,19 @@ void HttpSession::ReceiveBody(int maxChunks) {
         }
         n = requestHandle->Read(receiveBuffer.data() + receiveLength, nextRead());
     }
-    body = Bytes(receiveBuffer.data(), static_cast<std::size_t>(receiveLength));
+    // Reading stopped short of the end of the body: nothing more of it will ever be read, so the
+    // transfer ends here and its connection is closed rather than left open with the rest unread.
+    if (n > 0) requestHandle->Discard();
+    body = Bytes(receiveBuffer.Take(static_cast<std::size_t>(receiveLength)));
+}
+
+void HttpSession::ReleaseBody() {
+    if (requestHandle) requestHandle->Discard();
+    FreeBody();
+}
+
+void HttpSession::FreeBody() {
+    std::string().swap(body.data());  // assigning an empty string would keep the block
 }
 
 Text HttpSession::ReadBodyRaw(int maxChunks) {
@@ -54,7 +66,7 @@ Text HttpSession::ReadBodyRaw(int maxChunks) {
 }
 
 Text HttpSession::ReadBodyText(int maxChunks) {
-    return Utf8ToGbk(CachedBody(maxChunks));
+    return Utf8BodyText(CachedBody(maxChunks).view());
 }
 
 // Fills rawHeaders when Send left it empty and the request is still open.
@@ -75,12 +87,16 @@ Text HttpSession::GetResponseHeader(const Text& name) {
     QueryHeadersLazily();
     if (rawHeaders.empty()) return {};
     Text value;
-    const Text marker = AsciiText("\r\n") + name + AsciiText(":");
-    const int p = FindText(rawHeaders, marker, 1, true);
-    if (p != -1) {
-        const int start = p + TextLength(marker);
-        const int end = FindText(rawHeaders, AsciiText("\r\n"), start);
-        if (end != -1) value = TrimLeadingSpaces(TextMid(rawHeaders, start, end - start));
+    // Found byte by byte: the value never reaches past the end of its line.
+    const std::string_view headers = rawHeaders.view();
+    const std::string marker = "\r\n" + name.bytes() + ":";
+    const std::size_t p = headerbytes::Find(headers, marker, 0, true);
+    if (p != headerbytes::kNone) {
+        const std::size_t start = p + marker.size();
+        const std::size_t end = headerbytes::LineEnd(headers, start);
+        if (end != headerbytes::kNone) {
+            value = Text::FromBytes(headerbytes::TrimLeadingBlanks(headers.substr(start, end - start)));
+        }
     }
     MergeOnce();
     return value;

@@ -12,6 +12,12 @@ namespace {
 // Ports this low are never meant: the digits belong to something else.
 constexpr int kLowestPort = 10;
 
+// The 1-based position of the first byte at or after position start, or -1.
+int ByteFind(const Text& text, char byte, int start) {
+    const std::size_t hit = text.view().find(byte, static_cast<std::size_t>(std::max(start, 1) - 1));
+    return hit == std::string_view::npos ? -1 : static_cast<int>(hit) + 1;
+}
+
 }  // namespace
 
 std::optional<UrlParts> SplitUrl(const Text& url) {
@@ -31,15 +37,17 @@ std::optional<UrlParts> SplitUrl(const Text& url) {
         }
     }
 
+    // Found byte by byte: a URL taken from a Location holds whatever bytes the server sent, and
+    // neither "/" nor ":" is ever part of a code page 936 character.
     Text full = url;
-    int slash = FindText(full, AsciiText("/"), hostStart);
+    int slash = ByteFind(full, '/', hostStart);
     if (slash == -1) {
         full += AsciiText("/");
         slash = n + 1;
     }
     parts.path = TextMid(full, slash, TextLength(full) - slash + 1);
 
-    const int colon = FindText(full, AsciiText(":"), std::max(hostStart, slash - 7));
+    const int colon = ByteFind(full, ':', std::max(hostStart, slash - 7));
     int hostEnd = slash;
     if (colon == -1 || colon > slash) {
         parts.port = parts.scheme.view() == "https://" ? 443 : 80;

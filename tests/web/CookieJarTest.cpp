@@ -41,6 +41,17 @@ TEST(MergeSetCookies, KeepsTheJarLayout) {
         {"line without ; then another", "; ",
          "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2; path=/\r\n\r\n", "; a=1; b=2; "},
         {"text ending inside a cookie", "; ", "HTTP/1.1 200 OK\r\nSet-Cookie: a=1", "; "},
+        // Header bytes are not code page 936: an odd-length UTF-8 character never takes in the CR
+        // after it, neither in the header text nor in the jar.
+        {"line ends after an odd-length character", "; ",
+         "HTTP/1.1 200 OK\r\nSet-Cookie: a=\xE4\xB8\xAD\r\nX-Injected: 1; path=/\r\n\r\n",
+         "; a=\xE4\xB8\xAD; "},
+        {"Set-Cookie after such a line", "; ",
+         "HTTP/1.1 302 Found\r\nLocation: /\xE4\xB8\xAD\r\nSet-Cookie: sid=1\r\n\r\n", "; sid=1; "},
+        {"known name after such a value", "; a=\xE4\xB8\xAD; b=1; ",
+         "HTTP/1.1 200 OK\r\nSet-Cookie: b=2;\r\n\r\n", "; a=\xE4\xB8\xAD; b=2; "},
+        {"a lone LF ends the line", "; ", "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\nX: 2; p\r\n\r\n", "; a=1; "},
+        {"a lone CR ends the line", "; ", "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\rX: 2; p\r\n\r\n", "; a=1; "},
         {"no Set-Cookie", "; a=1; ", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "; a=1; "},
     };
     for (const MergeCase& c : cases) {
@@ -74,6 +85,16 @@ TEST(CookieOperations, SetDeleteAndReadCookies) {
     EXPECT_EQ(S(session.CookieJar()), "; c=4; ");
     EXPECT_TRUE(session.DeleteCookies(T("c")));
     EXPECT_EQ(S(session.CookieJar()), "; ");
+}
+
+TEST(CookieOperations, FindCookiesByteByByteAfterUtf8Values) {
+    HttpSession session;
+    session.SetCookieJar(T("a=\xE4\xB8\xAD; b=2; c=\xE4\xB8\xAD"));
+    EXPECT_EQ(S(session.GetCookie(T("b"), false)), "2");
+    EXPECT_EQ(S(session.GetCookie(T("c"), true)), "c=\xE4\xB8\xAD");
+    EXPECT_TRUE(session.SetCookies(T("b=3")));
+    EXPECT_TRUE(session.DeleteCookies(T("c")));
+    EXPECT_EQ(S(session.CookieJar()), "; a=\xE4\xB8\xAD; b=3; ");
 }
 
 TEST(CookieOperations, GetCookieOfAPrefixNameFindsNothing) {

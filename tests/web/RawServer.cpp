@@ -46,13 +46,14 @@ bool RawRequest::HasHeader(const std::string& name) const {
                        [&](const std::string& line) { return LineValue(line, name, value); });
 }
 
-void RawExchange::Write(const std::string& bytes) {
+bool RawExchange::Write(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {

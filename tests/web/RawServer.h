@@ -28,7 +28,8 @@ class RawExchange {
 public:
     RawExchange(int socket, std::function<bool(std::chrono::milliseconds)> hold)
         : socket_(socket), hold_(hold) {}
-    void Write(const std::string& bytes);
+    // False when the connection failed before every byte was sent.
+    bool Write(const std::string& bytes);
     // Waits for the period or until the server stops; false when it stopped.
     bool Hold(std::chrono::milliseconds period) { return hold_(period); }
     // Closes the connection after the handler returns.

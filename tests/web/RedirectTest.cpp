@@ -48,6 +48,9 @@ protected:
             r.set_header("Set-Cookie", "posted=1; Path=/");
             Redirect(r, "/landing");
         });
+        routes.Get("/foreign", [](const httplib::Request& q, httplib::Response& r) {
+            Redirect(r, q.get_param_value("to"));
+        });
         routes.Get("/landing", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("landed", "text/plain");
         });
@@ -81,6 +84,21 @@ TEST_F(RedirectTest, FollowsEveryKindOfLocation) {
         EXPECT_EQ(S(session_.CurrentUrl()), Url(c.finalUrlPath));
         EXPECT_EQ(S(session_.ReadBodyRaw(0)), c.body);
         EXPECT_EQ(Requests(), before + 2);
+    }
+}
+
+TEST_F(RedirectTest, LocationWithAnotherSchemeIsTheLastResponse) {
+    for (const char* location : {"file:///etc/passwd", "ftp://127.0.0.1/x", "javascript:alert(1)",
+                                 "data:text/html,hi", "mailto:a@b.c"}) {
+        SCOPED_TRACE(location);
+        const std::size_t before = Requests();
+        const std::string url = Url("/foreign?to=" + httplib::detail::encode_query_param(location));
+        ASSERT_TRUE(session_.Get(T(url)));
+        EXPECT_EQ(Requests(), before + 1);
+        EXPECT_EQ(S(session_.CurrentUrl()), url);
+        EXPECT_EQ(S(session_.GetResponseHeader(T("Location"))), location);
+        EXPECT_EQ(S(session_.GetRedirectLocation()), "");
+        EXPECT_EQ(S(session_.ReadBodyRaw(0)), "moved");
     }
 }
 

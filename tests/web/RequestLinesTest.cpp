@@ -95,6 +95,18 @@ TEST(RequestLines, PostCarriesContentTypeAndLengthAndTheBody) {
     EXPECT_EQ(requests[1].body, std::string("x\0y", 3));
 }
 
+TEST(RequestLines, ALoneCrOrLfInAHeaderEndsItsLineOnTheWire) {
+    RawServer server(AnswerOk);
+    HttpSession session;
+    session.AddHeader(T("X-Note"), T("a\rb: 1\nc: 2"));
+    ASSERT_TRUE(session.Get(T(server.Url("/n"))));
+    const std::vector<RawRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    for (const std::string& line : requests[0].headerLines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_EQ(requests[0].Header("X-Note"), "a");
+}
+
 TEST(RequestLines, WithoutDefaultsOnlyTheLibraryAgentIsAdded) {
     RawServer server(AnswerOk);
     HttpSession session;

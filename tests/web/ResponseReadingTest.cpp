@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -119,6 +120,9 @@ TEST_F(ResponseReadingTest, FetchPageUsesTheSharedSession) {
 
     EXPECT_EQ(FetchPage(T(Url("/page"))), "<p>公司名称：测试</p>"_t);
     EXPECT_EQ(S(shared->GetCookie(T("seen"), false)), "1");
+    // Only the returned Text holds the page; the session keeps no copy of it.
+    EXPECT_TRUE(shared->Body().empty());
+    EXPECT_TRUE(shared->ReadBody(0).empty());
     EXPECT_EQ(FetchPage(Text()), Text());
     EXPECT_EQ(S(FetchPage(T(Url("/zero")))), "abc");
 
@@ -229,6 +233,25 @@ TEST(HugeBody, IsCutAtTheLimitKeepingTheBytesSoFar) {
     EXPECT_EQ(body.data().find_first_not_of('z'), std::string::npos);
     EXPECT_EQ(session.ReceiveCapacity(), kReadChunkBytes);
     EXPECT_EQ(session.ReceiveLength(), 0);
+}
+
+TEST(ReadStoppedShort, ClosesTheConnectionAtOnce) {
+    std::promise<void> closed;
+    RawServer server([&](const RawRequest&, RawExchange& exchange) {
+        exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n");
+        const std::string block(1 << 16, 'w');
+        while (exchange.Write(block)) {
+        }
+        closed.set_value();
+    });
+    HttpSession session;
+    ASSERT_TRUE(session.Get(T(server.Url("/endless"))));
+    const Bytes part = session.ReadBody(3);
+    EXPECT_GT(part.size(), 0u);
+    EXPECT_LE(part.size(), 3u * kReadChunkBytes);
+    // Not left open and unread until the next request replaces it.
+    EXPECT_EQ(closed.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(session.ReadBody(0) == part);
 }
 
 TEST(RefusedConnection, ShowsAsAResponseWithoutHeadersOrBody) {

@@ -113,5 +113,35 @@ TEST(PauseDuringTransfer, HoldsTheReaderUntilResumed) {
     EXPECT_EQ(outcome.body.data(), std::string(100, 'a') + std::string(100, 'b'));
 }
 
+TEST(PauseDuringTransfer, SuspendedTimeDoesNotCountAgainstTheDeadline) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    RawServer server([&](const RawRequest&, RawExchange& exchange) {
+        exchange.Write(kPartialHead + std::string(100, 'a'));
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, 10s, [&] { return release; });
+        lock.unlock();
+        exchange.Hold(200ms);  // so that the resumed reader waits, and looks at the clock, again
+        exchange.Write(std::string(100, 'b'));
+    });
+    HttpSession session;
+    session.SetRequestDeadline(700);  // shorter than the suspension below
+    Outcome outcome;
+    auto thread = FetchOnThread(session, server.Url("/paused"), outcome);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    std::this_thread::sleep_for(100ms);
+    thread->Control().Suspend();
+    std::this_thread::sleep_for(1000ms);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    thread->Control().Resume();
+    ASSERT_TRUE(thread->Join(5s));
+    EXPECT_EQ(outcome.body.data(), std::string(100, 'a') + std::string(100, 'b'));
+}
+
 }  // namespace
 }  // namespace tarvolin::test

@@ -36,6 +36,8 @@ TEST(SplitUrl, SplitsEveryShapeOfUrl) {
         {"a/b", "http://", "a", 80, "/b"},
         {"ab:99/x", "http://", "ab", 99, "/x"},
         {"ftp://h/x", "http://", "ftp", 80, "//h/x"},
+        // found byte by byte: an odd-length UTF-8 character does not hide the "/" after it
+        {"http://\xE4\xB8\xAD/x", "http://", "\xE4\xB8\xAD", 80, "/x"},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.url);
@@ -91,6 +93,25 @@ TEST(ResolveLocation, MakesAbsoluteUrls) {
         {"HTTP/1.1 302 Found\r\nLocation:   \r\n\r\n", kHttp, "h", 80, "http://h/a", ""},
         {"HTTP/1.1 302 Found\r\nLocation: /b", kHttp, "h", 80, "http://h/a", ""},
         {"HTTP/1.1 200 OK\r\nContent-Location: /c\r\n\r\n", kHttp, "h", 80, "http://h/a", ""},
+        // the line ends at its CR LF whatever precedes it, or at a lone CR or LF
+        {"HTTP/1.1 302 Found\r\nLocation: /\xE4\xB8\xAD\r\nSet-Cookie: sid=1\r\n\r\n", kHttp, "h", 80,
+         "http://h/a", "http://h:80/\xE4\xB8\xAD"},
+        {"HTTP/1.1 302 Found\r\nLocation: /b\nX: c\r\n\r\n", kHttp, "h", 80, "http://h/a", "http://h:80/b"},
+        {"HTTP/1.1 302 Found\r\nLocation:\t/b \t\r\n\r\n", kHttp, "h", 80, "http://h/a", "http://h:80/b"},
+        {"HTTP/1.1 302 Found\r\nLocation: y\r\n\r\n", kHttp, "h", 80, "http://h/\xE4\xB8\xAD/x",
+         "http://h/\xE4\xB8\xAD/y"},
+        // another scheme names nothing to load
+        {"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n", kHttp, "h", 80, "http://h/a", ""},
+        {"HTTP/1.1 302 Found\r\nLocation: FTP://h/x\r\n\r\n", kHttp, "h", 80, "http://h/a", ""},
+        {"HTTP/1.1 302 Found\r\nLocation: javascript:alert(1)\r\n\r\n", kHttp, "h", 80, "http://h/a", ""},
+        {"HTTP/1.1 302 Found\r\nLocation: data:text/html,hi\r\n\r\n", kHttp, "h", 80, "http://h/a", ""},
+        {"HTTP/1.1 302 Found\r\nLocation: svn+ssh.v-2://h\r\n\r\n", kHttp, "h", 80, "http://h/a", ""},
+        // a colon that no scheme ends stays part of a path
+        {"HTTP/1.1 302 Found\r\nLocation: p?t=1:2\r\n\r\n", kHttp, "h", 80, "http://h/d/x",
+         "http://h/d/p?t=1:2"},
+        {"HTTP/1.1 302 Found\r\nLocation: 1a:b\r\n\r\n", kHttp, "h", 80, "http://h/d/x", "http://h/d/1a:b"},
+        {"HTTP/1.1 302 Found\r\nLocation: a_b:c\r\n\r\n", kHttp, "h", 80, "http://h/d/x", "http://h/d/a_b:c"},
+        {"HTTP/1.1 302 Found\r\nLocation: /x:y\r\n\r\n", kHttp, "h", 80, "http://h/d/x", "http://h:80/x:y"},
     };
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.headers);
