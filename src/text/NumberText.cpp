@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -100,14 +101,15 @@ double OutOfRange(std::string_view matched) {
     return DecimalOrder(matched) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-double ReadMagnitude(std::string_view s) {
-    if (s.empty() || s.front() == '-') return 0.0;  // from_chars would accept a second sign
+// The number at the start of s without its sign; nothing when no number is there.
+std::optional<double> ReadMagnitude(std::string_view s) {
+    if (s.empty() || s.front() == '-') return std::nullopt;  // from_chars would accept a second sign
     double value = 0;
     const auto [end, error] =
         std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range)
         return OutOfRange(std::string_view(s.data(), static_cast<std::size_t>(end - s.data())));
-    if (error != std::errc()) return 0.0;
+    if (error != std::errc()) return std::nullopt;
     return value;
 }
 
@@ -131,8 +133,10 @@ float TextToFloat(const Text& text) {
     const std::string folded = FoldFullWidth(text.view());
     std::string_view s = folded;
     const bool negative = SkipSpaceAndSign(s);
-    const double magnitude = ReadMagnitude(s);
-    return static_cast<float>(negative ? -magnitude : magnitude);
+    // A sign with no number after it reads as nothing, a plain zero, as in the C library.
+    const std::optional<double> magnitude = ReadMagnitude(s);
+    if (!magnitude) return 0.0f;
+    return static_cast<float>(negative ? -*magnitude : *magnitude);
 }
 
 }  // namespace tarvolin

@@ -74,8 +74,8 @@ TEST(TextToFloat, ReadsCLocaleDecimalInSinglePrecision) {
 }
 
 // Numbers beyond the range of double: overflow or underflow follows the value, not whether the
-// text happens to hold "e-".
-TEST(TextToFloat, OutOfRangeFollowsTheValue) {
+// text happens to hold "e-". The sign too is that of the number read, as in the C library.
+TEST(TextToFloat, RangeAndSignFollowTheValue) {
     const std::string zeros(4940, '0');
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -102,6 +102,10 @@ TEST(TextToFloat, OutOfRangeFollowsTheValue) {
         {"1.7976931348623159e308", inf},
         {"4.9e-324", 0.0f},
         {"2e-324", 0.0f},
+        {"-0", -0.0f},  // a sign without a number is no negative zero
+        {"-", 0.0f},
+        {"--1", 0.0f},
+        {"- 1", 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
