@@ -99,6 +99,7 @@ void MainWindow::BuildControls() {
         box->setGeometry(places[2 + i].rect);
         box->setEditable(false);
         box->setMaxVisibleItems(30);
+        box->setFont(label->font());  // the form's font cuts the longer items
         for (const char* item : lists[i].second)
             box->addItem(QString::fromUtf8(item));
         box->setCurrentIndex(0);
@@ -180,7 +181,7 @@ void MainWindow::Created() {
     if (actions_.applySkin) actions_.applySkin(19);
     MakeExportFolder();
     autoExport_->setCurrentIndex(0);
-    StartThread(actions_.versionCheck);
+    if (actions_.versionCheck) versionCheck_ = actions_.versionCheck(*this);
 }
 
 void MainWindow::StartThread(const std::function<void(Controls&)>& routine) {
@@ -193,7 +194,8 @@ void MainWindow::StartClicked() {
     if (actions_.start) actions_.start(*this);
 }
 
-// The run-control buttons act only while more than one worker is listed.
+// Pause and Continue act only while more than one worker is listed; Stop also whenever a run is
+// under way, so a stalled result page never holds a run the user wants to end.
 void MainWindow::PauseClicked() {
     if (RunState::Instance().WorkerCount() > 1) StartThread(actions_.pause);
 }
@@ -203,7 +205,8 @@ void MainWindow::ContinueClicked() {
 }
 
 void MainWindow::StopClicked() {
-    if (RunState::Instance().WorkerCount() > 1) StartThread(actions_.stop);
+    const bool underWay = actions_.runUnderWay && actions_.runUnderWay();
+    if (underWay || RunState::Instance().WorkerCount() > 1) StartThread(actions_.stop);
 }
 
 void MainWindow::ClockTick() {
@@ -246,6 +249,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             StartThread(actions_.stop);
             ShowMessage(Box("欢迎使用！"_t));
         }
+        if (versionCheck_) versionCheck_->Control().RequestStop();
         if (actions_.detachSkin) actions_.detachSkin();
         CloseControls();
     }
@@ -361,7 +365,7 @@ BoxAnswer MainWindow::ShowMessage(const MessageBoxSpec& box) {
     if (bridge_->OnWindowThread()) return bridge_->Alive() ? MessageBoxes::Ask(this, box) : unanswered;
     WindowBridge::Start<BoxAnswer> start = [this, box](WindowBridge::Finish<BoxAnswer> finish,
                                                        std::function<void()>& cancel) {
-        QPointer<QMessageBox> shown = MessageBoxes::Open(box, std::move(finish));
+        QPointer<QMessageBox> shown = MessageBoxes::Open(box, std::move(finish), this);
         if (!shown) return;
         std::erase_if(openBoxes_, [](const QPointer<QWidget>& open) { return open.isNull(); });
         openBoxes_.emplace_back(shown.data());

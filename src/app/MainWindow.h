@@ -102,6 +102,7 @@ private:
     QSize defaultClientSize_;
     bool outerSizeFitted_ = false;
     bool closed_ = false;
+    std::shared_ptr<platform::ControlledThread> versionCheck_;
     // Boxes and dialogs shown for background threads, closed with the window.
     std::vector<QPointer<QWidget>> openBoxes_;
 };

@@ -119,15 +119,17 @@ BoxAnswer MessageBoxes::Ask(QWidget* parent, const MessageBoxSpec& spec) {
     return AnswerOf(box.get(), Unanswered(spec));
 }
 
-QPointer<QMessageBox> MessageBoxes::Open(const MessageBoxSpec& spec,
-                                         std::function<void(BoxAnswer)> onAnswer) {
+QPointer<QMessageBox> MessageBoxes::Open(const MessageBoxSpec& spec, std::function<void(BoxAnswer)> onAnswer,
+                                         QWidget* above) {
     const BoxRecord record = Record(spec, false);
     BoxAnswer answer = Unanswered(spec);
     if (TakeQueuedAnswer(record, answer)) {
         onAnswer(answer);
         return nullptr;
     }
-    QMessageBox* box = Build(nullptr, record);
+    // A child dialog of the window is kept above it by the window manager; non-modal, it blocks
+    // nothing.
+    QMessageBox* box = Build(above, record);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Called once: on a button, or when the box is destroyed without one.
@@ -140,6 +142,8 @@ QPointer<QMessageBox> MessageBoxes::Open(const MessageBoxSpec& spec,
         if (*reply) std::exchange(*reply, nullptr)(unanswered);
     });
     box->show();
+    box->raise();
+    box->activateWindow();
     return box;
 }
 

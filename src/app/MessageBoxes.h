@@ -34,10 +34,12 @@ public:
 
     // Shows the box modal to the parent's window and waits for the answer.
     static BoxAnswer Ask(QWidget* parent, const MessageBoxSpec& spec);
-    // Shows the box without an owner, so it blocks no window, and returns at once; onAnswer is
-    // called once, with the button pressed, or the unanswered value when the box goes otherwise.
+    // Shows the box without blocking any window and returns at once; onAnswer is called once,
+    // with the button pressed, or the unanswered value when the box goes otherwise. With an above
+    // window the box stays in front of it (it never hides behind the window that waits for it).
     // Null when a queued test answer was given instead.
-    static QPointer<QMessageBox> Open(const MessageBoxSpec& spec, std::function<void(BoxAnswer)> onAnswer);
+    static QPointer<QMessageBox> Open(const MessageBoxSpec& spec, std::function<void(BoxAnswer)> onAnswer,
+                                      QWidget* above = nullptr);
 
 private:
     static BoxRecord Record(const MessageBoxSpec& spec, bool modal);

@@ -57,11 +57,21 @@ QStringList SaveDialogs::NameFilters(const QString& filter) {
     return filters;
 }
 
+QString SaveDialogs::DefaultSuffix(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2) return {};
+    const QString pattern = parts[1].trimmed().section(QLatin1Char(';'), 0, 0);
+    if (!pattern.startsWith(QStringLiteral("*."))) return {};
+    const QString suffix = pattern.mid(2);
+    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+}
+
 DialogRecord SaveDialogs::Record(const SaveDialogSpec& spec, bool modal) {
     DialogRecord record;
     record.nameFilters = NameFilters(ToQString(spec.filter));
     record.fileName = ToQString(spec.fileName);
     record.folder = ToQString(spec.initialFolder);
+    record.defaultSuffix = DefaultSuffix(ToQString(spec.filter));
     record.modal = modal;
     return record;
 }
@@ -81,6 +91,7 @@ QFileDialog* SaveDialogs::Build(QWidget* parent, const DialogRecord& record) {
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!record.nameFilters.isEmpty()) dialog->setNameFilters(record.nameFilters);
     if (!record.folder.isEmpty()) dialog->setDirectory(record.folder);
+    dialog->setDefaultSuffix(record.defaultSuffix);
     if (!record.fileName.isEmpty()) dialog->selectFile(record.fileName);
     return dialog;
 }

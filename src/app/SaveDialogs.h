@@ -15,6 +15,9 @@ struct DialogRecord {
     QStringList nameFilters;
     QString fileName;
     QString folder;
+    // The first filter's extension ("xlsx" for "*.xlsx"): a bare name gets it before the dialog
+    // asks whether to replace an existing file, so the question is about the file written.
+    QString defaultSuffix;
     bool modal = false;
 };
 
@@ -30,6 +33,7 @@ public:
     // "display|pattern|display|pattern" as the exports give it, in the toolkit's form
     // "display (pattern)". A display text that already ends with its pattern in brackets is kept.
     static QStringList NameFilters(const QString& filter);
+    static QString DefaultSuffix(const QString& filter);
 
     // Modal to the parent's window; the chosen path, or nothing on cancel.
     static std::optional<QString> Ask(QWidget* parent, const SaveDialogSpec& spec);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include "platform/ThreadControl.h"
 #include "shell/Controls.h"
 #include "text/Text.h"
 
@@ -17,14 +19,18 @@ struct WindowActions {
     std::function<void(Controls&)> pause;
     std::function<void(Controls&)> resume;
     std::function<void(Controls&)> stop;
+    // Whether a run is under way (its search thread alive): Stop then acts whatever the number of
+    // listed workers, so a run can be stopped while a result page loads.
+    std::function<bool()> runUnderWay;
     // Menu exports, run on the window thread; the window pumps its messages after each.
     std::function<void(Controls&)> exportAll;
     std::function<void(Controls&, int listColumn, const Text& header, const Text& namePrefix)> exportColumn;
     // Window skin: applied when the window is created, detached when it closes.
     std::function<void(int skin)> applySkin;
     std::function<void()> detachSkin;
-    // The version check, run once on a thread of its own when the window is created.
-    std::function<void(Controls&)> versionCheck;
+    // Starts the version check on a stoppable thread of its own when the window is created and
+    // returns at once; the window stops it when it closes.
+    std::function<std::shared_ptr<platform::ControlledThread>(Controls&)> versionCheck;
 };
 
 }  // namespace tarvolin

@@ -23,11 +23,12 @@ tarvolin::WindowActions ProgramActions() {
     actions.pause = &tarvolin::PauseWorkers;
     actions.resume = &tarvolin::ResumeWorkers;
     actions.stop = &tarvolin::StopSearch;
+    actions.runUnderWay = &tarvolin::SearchThreadAlive;
     actions.exportAll = &tarvolin::ExportAllColumns;
     actions.exportColumn = &tarvolin::ExportOneColumn;
     actions.applySkin = [](int skin) { tarvolin::ApplySkin(skin); };
     actions.detachSkin = &tarvolin::DetachSkin;
-    actions.versionCheck = &tarvolin::RunVersionCheck;
+    actions.versionCheck = &tarvolin::StartVersionCheck;
     return actions;
 }
 

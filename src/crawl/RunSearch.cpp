@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "crawl/BatchExportHook.h"
 #include "crawl/DetailWorker.h"
 #include "crawl/SearchAddress.h"
+#include "crawl/WorkerLaunch.h"
 #include "platform/ThreadControl.h"
 #include "shell/RunState.h"
 #include "text/Encodings.h"
@@ -49,7 +52,7 @@ public:
         controls_.SetClockPeriod(0);
         controls_.SetPanelText(kStatePanel, "状态：运行完毕！"_t);
         ShowBox("搜索完毕！共搜索到：【"_t + IntToText(controls_.RowCount()) + " 】条数据！！"_t);
-        if (!platform::StopRequested()) RunState::Instance().batchExportOffset = 0;
+        if (!platform::StopRequested()) RunState::Instance().ResetBatchExports();
     }
 
 private:
@@ -101,19 +104,31 @@ private:
         });
     }
 
-    // The page's workers are started, listed and counted under the book's lock, which each worker
+    // The page's workers are prepared, listed and counted under the book's lock, which each worker
     // takes first thing: none works before all are listed, so Pause and Stop reach every one.
     bool StartWorkers() {
-        return RunBook::Instance().WhileCurrent(run_.id, [&] {
+        auto launch = std::make_shared<WorkerLaunch>(run_.id);
+        std::vector<WorkerHandle> workers;
+        const bool listed = RunBook::Instance().WhileCurrent(run_.id, [&] {
             RunState& state = RunState::Instance();
             const int count = state.DetailUrlCount();
             for (int k = 1; k <= count; ++k) {
-                state.AppendWorker(
-                    platform::ControlledThread::Start([run = run_, k] { DetailWorker(run, k); }));
-                std::lock_guard guard(*run_.pendingGuard);
-                ++state.pendingWorkers;
+                workers.push_back(platform::ControlledThread::Prepare(
+                    [run = run_, k, next = std::weak_ptr<WorkerLaunch>(launch)] {
+                        DetailWorker(run, k);
+                        if (const auto launch = next.lock()) launch->LaunchNext();
+                    }));
+                state.AppendWorker(workers.back());
             }
+            std::lock_guard guard(*run_.pendingGuard);
+            state.pendingWorkers += count;
         });
+        if (!listed) return false;
+        launch->SetWorkers(std::move(workers));
+        launch_ = launch;
+        for (int i = 0; i < WorkerLaunch::kLiveWorkers; ++i)
+            launch->LaunchNext();
+        return true;
     }
 
     bool WaitForWorkers() {
@@ -132,6 +147,7 @@ private:
                 if (platform::StopRequested()) return false;
             }
         }
+        launch_.reset();
         return RunBook::Instance().WhileCurrent(run_.id, [] { RunState::Instance().TakeLists(); });
     }
 
@@ -162,6 +178,7 @@ private:
     const RunContext run_;
     Controls& controls_;
     RegexMatcher matcher_;
+    std::shared_ptr<WorkerLaunch> launch_;  // the current page's
     Text keyword_;
     Text total_;
     int pageCount_ = 0;

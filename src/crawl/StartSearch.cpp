@@ -36,6 +36,12 @@ bool SearchUnderWay() {
     return RunBook::Instance().UnderWay();
 }
 
+bool SearchThreadAlive() {
+    WorkerHandle search;
+    RunBook::Instance().Locked([&] { search = RunState::Instance().searchThread; });
+    return search && !search->Finished();
+}
+
 void StartSearch(Controls& controls) {
     if (SearchUnderWay()) return;
     if (controls.KeywordText().empty()) {

@@ -10,5 +10,8 @@ void StartSearch(Controls& controls);
 
 // True from StartSearch until the search thread's last step, or until a Stop.
 bool SearchUnderWay();
+// True while the search thread of the latest Start has not ended: from StartSearch until the
+// thread's last step, also after a Stop until the thread has left it.
+bool SearchThreadAlive();
 
 }  // namespace tarvolin

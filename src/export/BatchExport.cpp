@@ -1,5 +1,6 @@
 #include "export/BatchExport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -22,10 +23,11 @@ void WriteHeaders() {
         WriteCell(1, column, headers[column - 1]);
 }
 
-void WriteWindow(Controls& controls, int offset, int size) {
-    for (int sheetRow = 2; sheetRow <= size + 1; ++sheetRow) {
+// List rows first to last - 1 go to sheet rows 2 on.
+void WriteRows(Controls& controls, int first, int last) {
+    for (int row = first; row < last; ++row) {
         for (int column = 1; column <= export_texts::kColumns; ++column)
-            WriteCell(sheetRow, column, controls.CellText(offset + sheetRow - 2, column - 1));
+            WriteCell(row - first + 2, column, controls.CellText(row, column - 1));
         controls.PumpMessages();
     }
 }
@@ -62,19 +64,28 @@ void BatchExport(Controls& controls, int n) {
         state.exportOutcome = 2;
         return;
     }
+    // The file holds every row no earlier file of the run holds, up to the end of its window or of
+    // the list; the offset and the file's number advance by the window as they always have.
+    const int size = n * kRowsPerUnit;
+    const int offset = state.batchExportOffset;
+    const int first = state.batchExportNextRow;
+    const int last = std::min(offset + size, controls.RowCount());
+    state.batchExportOffset = offset + size;
+    if (first >= last) {
+        state.exportOutcome = 2;  // nothing new: no file, and no success to report
+        return;
+    }
     OpenExportWorkbook();
     controls.PumpMessages();
     WriteHeaders();
     controls.PumpMessages();
-    const int size = n * kRowsPerUnit;
-    const int offset = state.batchExportOffset;
-    WriteWindow(controls, offset, size);
-    state.batchExportOffset = offset + size;
+    WriteRows(controls, first, last);
     const int filled = WriteCheck();
     controls.PumpMessages();
     const bool saved = SaveBatchFile(BatchFilePath(offset + size, size));
     controls.PumpMessages();
     CloseExportWorkbook();
+    if (saved) state.batchExportNextRow = last;
 
     const bool succeeded = filled > 0 && saved;
     controls.SetPanelText(0, succeeded ? export_texts::SuccessState() : export_texts::FailureState());

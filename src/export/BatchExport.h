@@ -6,11 +6,13 @@
 
 namespace tarvolin {
 
-// Writes the next n × 25 list rows (from batchExportOffset on), all seven columns, into a new
-// file in the export folder beside the program, and advances batchExportOffset by n × 25. Runs on
-// the search thread; waits while a menu export runs. Leaves the outcome in exportOutcome: 3 when
-// the file was written, 2 otherwise — including when the list is empty, n is out of range or the
-// thread is stopped while it waits — so a caller waiting for a non-zero outcome always goes on.
+// Writes the list rows that no batch file of the run holds yet, up to the end of the window of
+// n × 25 rows past batchExportOffset (or the list's end), all seven columns, into a new file in the
+// export folder beside the program, and advances batchExportOffset by n × 25. A window with no new
+// row writes no file. Runs on the search thread; waits while a menu export runs. Leaves the outcome
+// in exportOutcome: 3 when the file was written, 2 otherwise — including when the list is empty,
+// there was nothing new, n is out of range or the thread is stopped while it waits — so a caller
+// waiting for a non-zero outcome always goes on.
 void BatchExport(Controls& controls, int n);
 
 // The file of a batch: <run directory>/导出表格/第<number>次数据导出  <time stamp>秒.xlsx, the

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <utility>
 
 #include "platform/ThreadControl.h"
@@ -19,6 +20,7 @@ namespace tarvolin::platform {
 
 namespace {
 
+// How often a thread that holds this process's turn looks whether another process has let go.
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 
 bool IsOwnFolder(const std::string& path) {
@@ -41,7 +43,7 @@ std::string HexName(const std::string& name) {
 // The process-local side: one per lock file, so that all Open calls of a name share it.
 struct NamedMutex::Local {
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable_any wake;
     bool held = false;
 };
 
@@ -75,16 +77,24 @@ std::shared_ptr<NamedMutex> NamedMutex::Open(const std::string& name) {
 }
 
 NamedMutex::Holding NamedMutex::Acquire() {
-    // First among the threads of this process.
-    // A suspended thread holds before it tries, so it never takes the mutex while suspended.
+    // First among the threads of this process: a waiter sleeps until the holder releases or its
+    // own stop comes, so thousands of waiting workers cost nothing. A suspended thread holds
+    // before it tries, and one woken while suspended hands the wake-up on, so it never takes the
+    // mutex while suspended and never keeps the others waiting.
+    ThreadControl* control = CurrentThreadControl();
+    const std::stop_token stop = control ? control->StopToken() : std::stop_token();
     for (;;) {
         if (!Checkpoint()) return {};
         std::unique_lock lock(local_->mutex);
-        if (!local_->held) {
-            local_->held = true;
-            break;
+        local_->wake.wait(lock, stop, [&] { return !local_->held; });
+        if (stop.stop_requested()) return {};
+        if (control && control->Suspended()) {
+            lock.unlock();
+            local_->wake.notify_one();
+            continue;
         }
-        local_->wake.wait_for(lock, kPollPeriod);
+        local_->held = true;
+        break;
     }
     Holding holding(local_, -1);
 

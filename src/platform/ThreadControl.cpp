@@ -75,6 +75,12 @@ struct ControlledThread::Done {
     std::mutex mutex;
     std::condition_variable cv;
     bool finished = false;
+
+    void Finish() {
+        std::lock_guard lock(mutex);
+        finished = true;
+        cv.notify_all();
+    }
 };
 
 namespace {
@@ -116,28 +122,48 @@ bool StopAllControlledThreads(std::chrono::milliseconds timeout) {
 }
 
 std::shared_ptr<ControlledThread> ControlledThread::Start(std::function<void()> body) {
-    std::shared_ptr<ControlledThread> handle(new ControlledThread());
-    handle->control_ = std::make_shared<ThreadControl>();
-    handle->done_ = std::make_shared<Done>();
-    // The thread keeps its own references, so it outlives a handle that was dropped.
-    const auto entry = Register(handle->control_);
-    handle->thread_ =
-        std::thread([control = handle->control_, done = handle->done_, body = std::move(body), entry] {
-            currentControl = control.get();
-            body();
-            currentControl = nullptr;
-            {
-                std::lock_guard lock(done->mutex);
-                done->finished = true;
-                done->cv.notify_all();
-            }
-            Unregister(entry);
-        });
-    handle->id_ = handle->thread_.get_id();
+    std::shared_ptr<ControlledThread> handle = Prepare(std::move(body));
+    handle->Launch();
     return handle;
 }
 
+std::shared_ptr<ControlledThread> ControlledThread::Prepare(std::function<void()> body) {
+    std::shared_ptr<ControlledThread> handle(new ControlledThread());
+    handle->control_ = std::make_shared<ThreadControl>();
+    handle->done_ = std::make_shared<Done>();
+    handle->body_ = std::move(body);
+    return handle;
+}
+
+bool ControlledThread::Launch() {
+    std::lock_guard lock(joinMutex_);
+    if (launched_) return false;
+    launched_ = true;
+    // The thread keeps its own references, so it outlives a handle that was dropped.
+    const auto entry = Register(control_);
+    thread_ = std::thread([control = control_, done = done_, body = std::move(body_), entry] {
+        currentControl = control.get();
+        body();
+        currentControl = nullptr;
+        done->Finish();
+        Unregister(entry);
+    });
+    id_ = thread_.get_id();
+    return true;
+}
+
+void ControlledThread::Skip() {
+    {
+        std::lock_guard lock(joinMutex_);
+        if (launched_) return;
+        launched_ = true;
+        body_ = nullptr;
+    }
+    done_->Finish();
+}
+
 ControlledThread::~ControlledThread() {
+    std::lock_guard lock(joinMutex_);
     if (!thread_.joinable()) return;
     if (id_ != std::this_thread::get_id() && Finished()) {
         thread_.join();
@@ -152,7 +178,10 @@ bool ControlledThread::Finished() const {
 }
 
 bool ControlledThread::Join(std::chrono::milliseconds timeout) {
-    if (id_ == std::this_thread::get_id()) return false;
+    {
+        std::lock_guard lock(joinMutex_);
+        if (launched_ && id_ == std::this_thread::get_id()) return false;
+    }
     {
         std::unique_lock lock(done_->mutex);
         auto finished = [&] { return done_->finished; };

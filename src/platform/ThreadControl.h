@@ -53,9 +53,19 @@ bool StopAllControlledThreads(std::chrono::milliseconds timeout);
 
 // A thread with a ThreadControl. The thread is detached when its handle is destroyed while it
 // still runs, so dropping a handle never blocks or terminates the process.
+//
+// A thread may also be prepared first and launched later: its control exists at once, so it can
+// be listed, suspended and stopped before it runs, while only as many threads are alive as have
+// been launched. A prepared thread that will never run is skipped, which counts as finished.
 class ControlledThread {
 public:
     static std::shared_ptr<ControlledThread> Start(std::function<void()> body);
+    static std::shared_ptr<ControlledThread> Prepare(std::function<void()> body);
+    // Starts a prepared thread; false when it was launched or skipped before.
+    bool Launch();
+    // Drops the body of a prepared thread that was not launched; it then reads as finished.
+    void Skip();
+
     ~ControlledThread();
     ControlledThread(const ControlledThread&) = delete;
     ControlledThread& operator=(const ControlledThread&) = delete;
@@ -70,7 +80,9 @@ private:
     struct Done;
     std::shared_ptr<ThreadControl> control_;
     std::shared_ptr<Done> done_;
-    std::mutex joinMutex_;
+    std::mutex joinMutex_;  // guards body_, launched_, thread_ and id_
+    std::function<void()> body_;
+    bool launched_ = false;
     std::thread thread_;
     std::thread::id id_;
 };

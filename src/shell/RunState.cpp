@@ -48,6 +48,11 @@ std::vector<WorkerHandle> RunState::TakeLists() {
     return taken;
 }
 
+void RunState::ResetBatchExports() {
+    batchExportOffset = 0;
+    batchExportNextRow = 0;
+}
+
 void RunState::Release() {
     TakeLists();
     pendingGuard.reset();

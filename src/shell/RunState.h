@@ -35,6 +35,9 @@ struct RunState {
 
     std::atomic<int> exportOutcome{0};  // 0 none or under way, 2 failed, 3 succeeded
     std::atomic<int> batchExportOffset{0};
+    // The first list row that no batch file of the run holds yet. A window that ran past the
+    // list's end leaves it there, so rows that arrive later go into the next file.
+    std::atomic<int> batchExportNextRow{0};
 
     int clockSeconds = 0;  // window thread only
     int clockMinutes = 0;
@@ -50,6 +53,9 @@ struct RunState {
     std::vector<WorkerHandle> WorkersSnapshot();
     // Empties both lists, returning the workers that were listed.
     std::vector<WorkerHandle> TakeLists();
+
+    // A run that ends normally starts the next one's batch files afresh.
+    void ResetBatchExports();
 
     // Releases the lists and the guard (the exit clean-up).
     void Release();

@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <future>
 
 #include "WindowFixture.h"
@@ -78,6 +79,9 @@ TEST_F(ControlsTest, BackgroundBoxLeavesTheWindowUsableAndReturnsTheButtonClicke
     EXPECT_EQ(box->text(), QStringLiteral("搜索完毕！"));
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Kept in front of the window (a box behind it would leave the run waiting unseen).
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), window->windowHandle());
 
     // While the box waits, the window goes on serving other threads and its own handlers.
     const int rows = OnBackgroundThread([&] {

@@ -22,7 +22,7 @@ inline void ResetRunState() {
     for (const WorkerHandle& worker : state.TakeLists())
         worker->Control().RequestStop();
     state.clockSeconds = state.clockMinutes = state.clockHours = 0;
-    state.batchExportOffset = 0;
+    state.ResetBatchExports();
     state.exportOutcome = 0;
 }
 

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "WindowFixture.h"
 #include "app/ResultListView.h"
@@ -222,17 +224,46 @@ TEST_F(WindowFormTest, CreatingTheWindowAppliesSkinMakesExportFolderAndStartsVer
     std::vector<int> skins;
     std::atomic<bool> checked{false};
     std::atomic<bool> checkOnOtherThread{false};
+    WorkerHandle check;
     WindowActions actions;
     actions.applySkin = [&](int skin) { skins.push_back(skin); };
     actions.versionCheck = [&](Controls& controls) {
-        checkOnOtherThread = QThread::currentThread() != qApp->thread();
-        checked = controls.Caption() == "Tarvolin1.3"_t;
+        check = platform::ControlledThread::Start([&] {
+            checkOnOtherThread = QThread::currentThread() != qApp->thread();
+            checked = controls.Caption() == "Tarvolin1.3"_t;
+            platform::InterruptibleSleep(std::chrono::minutes(1));  // a release page that never answers
+        });
+        return check;
     };
     Open(actions);
     EXPECT_EQ(skins, std::vector<int>{19});
     EXPECT_TRUE(platform::PathIsDirectory(platform::RunDirectory() + "/导出表格"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked.load(); }, 5000));
     EXPECT_TRUE(checkOnOtherThread);
+
+    // Closing the window stops a check that is still under way.
+    ASSERT_TRUE(check);
+    window->close();
+    EXPECT_TRUE(check->Join(std::chrono::seconds(5)));
+}
+
+TEST_F(WindowFormTest, ComboBoxItemsReadWhole) {
+    ShowDefault();
+    for (const char* name : {"组合框1", "组合框2"}) {
+        SCOPED_TRACE(name);
+        auto* combo = Control<QComboBox>(name);
+        ASSERT_NE(combo, nullptr);
+        const QFontMetrics metrics(combo->font());
+        for (int i = 0; i < combo->count(); ++i) {
+            // The text area is the box less its frame and drop-down arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_LE(metrics.horizontalAdvance(combo->itemText(i)), text.width())
+                << combo->itemText(i).toStdString();
+        }
+    }
 }
 
 }  // namespace

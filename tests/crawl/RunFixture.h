@@ -21,7 +21,7 @@ protected:
         CreateSharedSession();
         site.Use();
         RunState& state = RunState::Instance();
-        state.batchExportOffset = 0;
+        state.ResetBatchExports();
         state.exportOutcome = 0;
         controls.SetAutoExportItem(U("默认不自动导出"));
         SetBatchExportHook(nullptr);

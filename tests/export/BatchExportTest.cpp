@@ -98,6 +98,55 @@ TEST_F(BatchExportTest, ConsecutiveBatchesCoverConsecutiveWindows) {
     EXPECT_EQ(TextCells(second), WindowCells(25, 39));
     EXPECT_EQ(state.batchExportOffset, 50);
     EXPECT_EQ(TextCells(first), WindowCells(0, 24));
+
+    // Rows listed after that window ran past the list's end sit below the advanced offset; the
+    // next file takes them first.
+    AddNumberedRows(controls, 40, 60);
+    SetClock(10, 1, 7);
+    const std::string third = BatchFile("3", "10时1分7");
+    BatchExport(controls, 1);
+    EXPECT_EQ(TextCells(third), WindowCells(40, 59));
+    EXPECT_EQ(state.batchExportOffset, 75);
+    EXPECT_EQ(state.exportOutcome, 3);
+}
+
+TEST_F(BatchExportTest, AWindowWithNoNewRowWritesNoFileAndClaimsNoSuccess) {
+    RunState& state = RunState::Instance();
+    MemoryControls controls;
+    AddNumberedRows(controls, 0, 10);
+    SetClock(10, 6, 1);
+    const std::string first = BatchFile("1", "10时6分1");
+    BatchExport(controls, 1);
+    EXPECT_EQ(TextCells(first), WindowCells(0, 9));
+    controls.SetPanelText(0, Text());
+    controls.SetPanelText(3, Text());
+
+    SetClock(10, 6, 2);
+    const std::string second = BatchFile("2", "10时6分2");
+    BatchExport(controls, 1);
+    EXPECT_FALSE(FileExists(second));
+    EXPECT_EQ(state.exportOutcome, 2);
+    EXPECT_EQ(state.batchExportOffset, 50) << "the numbering goes on as before";
+    EXPECT_EQ(controls.PanelText(0), Text());
+    EXPECT_EQ(controls.PanelText(3), Text());
+}
+
+TEST_F(BatchExportTest, RowsOfAFailedSaveGoIntoTheNextFile) {
+    RunState& state = RunState::Instance();
+    MemoryControls controls;
+    AddNumberedRows(controls, 0, 10);
+    platform::SetSpreadsheetAvailable(false);
+    SetClock(10, 7, 1);
+    BatchFile("1", "10时7分1");
+    BatchExport(controls, 1);
+    EXPECT_EQ(state.exportOutcome, 2);
+
+    platform::SetSpreadsheetAvailable(true);
+    AddNumberedRows(controls, 10, 20);
+    SetClock(10, 7, 2);
+    const std::string second = BatchFile("2", "10时7分2");
+    BatchExport(controls, 1);
+    EXPECT_EQ(TextCells(second), WindowCells(0, 19));
 }
 
 TEST_F(BatchExportTest, ChangedIntervalGivesAFractionalNumber) {

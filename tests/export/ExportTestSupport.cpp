@@ -61,7 +61,7 @@ void AddNumberedRows(MemoryControls& controls, int from, int to) {
 
 void ExportTest::SetUp() {
     RunState::Instance().exportOutcome = 0;
-    RunState::Instance().batchExportOffset = 0;
+    RunState::Instance().ResetBatchExports();
     platform::SetSpreadsheetAvailable(true);
     SetClock(9, 7, 3);
 }

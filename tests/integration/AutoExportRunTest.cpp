@@ -36,7 +36,8 @@ using Cells = std::map<std::string, std::string>;
 const char* const kHeaders[] = {"公司名", "联系人", "电话", "手机", "传真", "邮件", "地址"};
 constexpr int kColumns = 7;
 constexpr int kRowsPerBatch = 25;
-constexpr const char* kKeyword = "灯具@pages=3";
+constexpr const char* kKeyword = "灯具@pages=5";
+constexpr int kPages = 5;
 // The batch files carry this time; no other test stamps its files with it.
 constexpr int kHour = 22, kMinute = 48, kSecond = 31;
 constexpr const char* kStamp = "22时48分31";
@@ -136,12 +137,12 @@ protected:
 private:
     static std::string ExportFolder() { return platform::RunDirectory() + "/导出表格"; }
     static void ResetRunState() {
-        RunState::Instance().batchExportOffset = 0;
+        RunState::Instance().ResetBatchExports();
         RunState::Instance().exportOutcome = 0;
     }
     static void RemoveBatchFiles() {
         std::error_code ignored;
-        for (int number = 1; number <= 4; ++number)
+        for (int number = 1; number <= kPages + 1; ++number)
             std::filesystem::remove(BatchFile(number), ignored);
     }
 
@@ -152,21 +153,23 @@ private:
     std::vector<BatchCall> calls_;
 };
 
-// Headers, then list rows offset … offset + 24 from sheet row 2 on, taken from the list as it
-// ends. A batch sees only the rows listed when it runs: a page whose detail pages lack a block
-// lists fewer than 25 companies, so the sheet rows past the list's end then stay empty (the list
-// fills those rows later, from the next page). Empty fields stay empty cells too.
-Cells ExpectedBatch(const std::vector<std::vector<Text>>& rows, const BatchCall& call) {
-    Cells cells;
-    for (int c = 0; c < kColumns; ++c)
-        cells[Column(c) + "1"] = kHeaders[c];
-    for (int r = call.offset; r < call.offset + kRowsPerBatch && r < call.rowCount; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const std::string value = TextToUtf8(rows[r][c]);
-            if (!value.empty()) cells[Column(c) + std::to_string(r - call.offset + 2)] = value;
-        }
+// The data rows of a batch file in sheet order (sheet rows 2 on), each as its seven cells; an
+// empty field is an empty cell. Checks the header row on the way.
+std::vector<std::vector<std::string>> BatchRows(const std::string& path) {
+    const Cells cells = TextCells(path);
+    for (int c = 0; c < kColumns; ++c) {
+        const auto header = cells.find(Column(c) + "1");
+        EXPECT_TRUE(header != cells.end() && header->second == kHeaders[c]) << path;
     }
-    return cells;
+    int lastRow = 1;
+    for (const auto& [coordinate, value] : cells)
+        lastRow = std::max(lastRow, std::stoi(coordinate.substr(1)));
+    std::vector<std::vector<std::string>> rows(lastRow - 1, std::vector<std::string>(kColumns));
+    for (const auto& [coordinate, value] : cells) {
+        const int row = std::stoi(coordinate.substr(1));
+        if (row >= 2) rows[row - 2][coordinate[0] - 'A'] = value;
+    }
+    return rows;
 }
 
 // The site's companies on pages 1 … lastPage that the run lists (a detail page that lacks a block
@@ -194,10 +197,14 @@ std::vector<std::vector<std::string>> SortedUtf8(const std::vector<std::vector<T
     return sorted;
 }
 
-TEST_F(AutoExportRunTest, EveryPageWritesTheNextTwentyFiveRows) {
+// The demo site lists fewer than 25 companies on some pages (a detail page that lacks a block
+// gives no row), so the list falls behind the offset's 25 rows a page. Every listed row still
+// reaches exactly one file, in list order, and no file holds rows past the list's end.
+TEST_F(AutoExportRunTest, EveryPageExportsEveryRowNotYetInAFile) {
     const demosite::Catalogue catalogue = demosite::CatalogueFor(kKeyword, {});
-    ASSERT_EQ(catalogue.pages, 3);
-    ASSERT_LT(catalogue.total, 3 * kRowsPerBatch);  // the last page is short: the third file has gaps
+    ASSERT_EQ(catalogue.pages, kPages);
+    ASSERT_LT(SiteRows(catalogue, 1).size(), static_cast<std::size_t>(kRowsPerBatch))
+        << "the first page must list fewer than 25 companies for this test to mean anything";
 
     controls.SetKeyword(Utf8Text(kKeyword));
     controls.SetAutoExportItem(Utf8Text("1"));
@@ -211,18 +218,27 @@ TEST_F(AutoExportRunTest, EveryPageWritesTheNextTwentyFiveRows) {
     EXPECT_EQ(TextToUtf8(boxes[0].text),
               "搜索完毕！共搜索到：【" + std::to_string(rows.size()) + " 】条数据！！");
 
-    // One batch after each page, each starting where the last one stopped.
     const std::vector<BatchCall> calls = Calls();
-    ASSERT_EQ(calls.size(), 3u);
-    for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(kPages));
+    std::vector<std::vector<std::string>> exported;
+    for (int k = 0; k < kPages; ++k) {
         SCOPED_TRACE("batch " + std::to_string(k + 1));
         EXPECT_EQ(calls[k].n, 1);
-        EXPECT_EQ(calls[k].offset, k * kRowsPerBatch);
-        // The page's workers have all finished: the list holds every company of the pages so far.
+        EXPECT_EQ(calls[k].offset, k * kRowsPerBatch);  // the offset keeps its 25 rows a page
         ASSERT_EQ(calls[k].rowCount, static_cast<int>(SiteRows(catalogue, k + 1).size()));
-        EXPECT_EQ(TextCells(BatchFile(k + 1)), ExpectedBatch(rows, calls[k]));
+        const std::vector<std::vector<std::string>> batch = BatchRows(BatchFile(k + 1));
+        EXPECT_EQ(static_cast<int>(exported.size() + batch.size()), calls[k].rowCount)
+            << "a file holds exactly the rows listed since the last one";
+        exported.insert(exported.end(), batch.begin(), batch.end());
     }
-    EXPECT_FALSE(std::filesystem::exists(BatchFile(4)));
+    std::vector<std::vector<std::string>> listed;
+    for (const std::vector<Text>& row : rows) {
+        listed.emplace_back();
+        for (const Text& cell : row)
+            listed.back().push_back(TextToUtf8(cell));
+    }
+    EXPECT_EQ(exported, listed);
+    EXPECT_FALSE(std::filesystem::exists(BatchFile(kPages + 1)));
     EXPECT_EQ(RunState::Instance().exportOutcome, 3);
     EXPECT_EQ(RunState::Instance().batchExportOffset, 0);  // a run that ends normally starts the next afresh
 }
