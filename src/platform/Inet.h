@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,6 +106,13 @@ public:
     InetRequest& operator=(const InetRequest&) = delete;
 
     std::uint32_t Flags() const;
+
+    // When the request runs out of time: the session's deadline counted from Send, moved on by the
+    // time a suspended thread was held inside the transfer; time_point::max() for none. A request
+    // that continues another (a redirect) is given the other's before its Send, so a chain of
+    // requests has no more time than its first; one given a deadline already past is not sent.
+    std::chrono::steady_clock::time_point Deadline() const;
+    void SetDeadline(std::chrono::steady_clock::time_point deadline);
 
     // Sends the request with exactly these header lines ("Name: value\r\n" each) and, when the
     // verb carries one, the body; returns once the response headers are in or the exchange

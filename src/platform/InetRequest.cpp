@@ -82,6 +82,7 @@ struct InetRequest::Transfer {
     curl_off_t uploaded = 0;
     Clock::time_point lastActivity;
     Clock::time_point deadline = Clock::time_point::max();
+    bool deadlineGiven = false;
 
     ~Transfer() {
         if (added) curl_multi_remove_handle(Multi(), easy.get());
@@ -292,13 +293,26 @@ std::uint32_t InetRequest::Flags() const {
     return transfer_->flags;
 }
 
+Clock::time_point InetRequest::Deadline() const {
+    return transfer_->deadline;
+}
+
+void InetRequest::SetDeadline(Clock::time_point deadline) {
+    transfer_->deadline = deadline;
+    transfer_->deadlineGiven = true;
+}
+
 bool InetRequest::Send(std::string_view headerLines, std::string_view body) {
     Transfer& t = *transfer_;
     if (t.sent) return false;
     t.sent = true;
     t.finished = true;  // until the transfer is under way
-    t.body = std::string(body);
     InetSessionCore& core = *t.connection->core;
+    if (!t.deadlineGiven && core.settings.deadlineMs > 0) {
+        t.deadline = Clock::now() + std::chrono::milliseconds(core.settings.deadlineMs);
+    }
+    if (t.PastDeadline()) return false;
+    t.body = std::string(body);
     t.easy = core.spareEasy ? std::move(core.spareEasy) : CurlEasy(curl_easy_init());
     t.pending.swap(core.spareBuffer);
     if (!t.easy || !t.Configure(headerLines)) return false;
@@ -306,9 +320,6 @@ bool InetRequest::Send(std::string_view headerLines, std::string_view body) {
     t.added = true;
     t.finished = false;
     t.Touch();
-    if (core.settings.deadlineMs > 0) {
-        t.deadline = t.lastActivity + std::chrono::milliseconds(core.settings.deadlineMs);
-    }
     t.Drive([&] { return t.headersDone; });
     return t.headersDone;
 }

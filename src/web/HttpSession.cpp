@@ -217,7 +217,9 @@ void HttpSession::FollowRedirect(int redirectsLeft) {
     if (isPost) RemoveHeader(AsciiText("Content-Type: "));
     const bool defaults = defaultHeadersEnabled;
     defaultHeadersEnabled = false;
-    OpenRequest(AsciiText("GET"), location);
+    // A redirect buys no time: the chain and its last body share the first request's deadline.
+    const auto deadline = requestHandle->Deadline();
+    if (OpenRequest(AsciiText("GET"), location)) requestHandle->SetDeadline(deadline);
     SendInChain(Bytes(), redirectsLeft - 1);
     defaultHeadersEnabled = defaults;
 }

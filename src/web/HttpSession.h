@@ -61,9 +61,10 @@ public:
     void SetFollowRedirects(bool on);
     // Milliseconds; 0 or less switches that time-out off.
     void SetTimeouts(int connectMs, int sendMs, int receiveMs);
-    // The longest one request may take, from its Send to the last byte of its body, over and above
-    // the time-outs (two minutes unless set; 0 or less switches it off). A request past it ends
-    // as a failed transfer: no headers when they had not come, otherwise the body received so far.
+    // The longest one request may take, from its Send through the redirects it follows to the last
+    // byte of its body, over and above the time-outs (two minutes unless set; 0 or less switches
+    // it off). A request past it ends as a failed transfer: no headers when they had not come,
+    // otherwise the body received so far.
     void SetRequestDeadline(int ms);
     // An empty proxy means a direct connection. The credentials go to the current connection and
     // only when there is one.

@@ -141,8 +141,21 @@ TEST_F(HostileServerTest, ABodyDrippedForEverEndsAtTheDeadlineWithTheBytesSoFar)
     EXPECT_EQ(page.view().find_first_not_of('x'), std::string_view::npos);
 }
 
+TEST_F(HostileServerTest, ARedirectChainHasNoMoreTimeThanItsFirstRequest) {
+    RawServer server([](const RawRequest& q, RawExchange& x) {
+        x.Write("HTTP/1.1 302 Found\r\n");
+        if (!x.Hold(2 * kDrip)) return;
+        const std::string path = q.requestLine.substr(4, q.requestLine.find(' ', 4) - 4);
+        x.Write("Location: " + path + "x\r\nContent-Length: 0\r\n\r\n");
+    });
+    // Each hop is quick enough for a deadline of its own; twenty of them are not.
+    EXPECT_EQ(Fetch(server.Url("/slow")), Text());
+    EXPECT_LT(server.Requests().size(), 1u + kMaxRedirects);
+}
+
 // Endless bodies, framed either way: each is cut at the cap, and its connection is closed at once
-// rather than left open and unread; the next request goes out on a new one.
+// rather than left open and unread; the next request goes out on a new one. The connection of a
+// body read to its end is kept for the next request.
 TEST_F(HostileServerTest, AnEndlessBodyIsCutAtTheCapAndItsConnectionClosed) {
     const std::string block(1 << 20, 'z');
     const std::pair<const char*, std::string> framings[] = {
@@ -162,6 +175,7 @@ TEST_F(HostileServerTest, AnEndlessBodyIsCutAtTheCapAndItsConnectionClosed) {
             }
             closed.set_value();
         });
+        EXPECT_EQ(S(Fetch(server.Url("/after"))), "after");
         const Text page = Fetch(server.Url("/endless"));
         EXPECT_EQ(page.length(), kMaxBodyBytes);
         EXPECT_EQ(page.view().find_first_not_of('z'), std::string_view::npos);
@@ -169,8 +183,9 @@ TEST_F(HostileServerTest, AnEndlessBodyIsCutAtTheCapAndItsConnectionClosed) {
 
         EXPECT_EQ(S(Fetch(server.Url("/after"))), "after");
         const std::vector<RawRequest> requests = server.Requests();
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[1].connection, 2);
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[1].connection, 1);
+        EXPECT_EQ(requests[2].connection, 2);
     }
 }
 
