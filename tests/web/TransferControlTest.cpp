@@ -83,16 +83,40 @@ TEST(StopDuringTransfer, AbandonsAWaitForHeaders) {
     EXPECT_TRUE(outcome.body.empty());
 }
 
-TEST(PauseDuringTransfer, HoldsTheReaderUntilResumed) {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    RawServer server([&](const RawRequest&, RawExchange& exchange) {
+// Sends the headers and half of the body, then the other half once released (and after a delay).
+class HeldBackBody {
+public:
+    explicit HeldBackBody(std::chrono::milliseconds delay = 0ms) : delay_(delay) {}
+
+    void Serve(RawExchange& exchange) {
         exchange.Write(kPartialHead + std::string(100, 'a'));
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, 10s, [&] { return release; });
+        {
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, 10s, [&] { return release_; });
+        }
+        if (delay_ > 0ms) exchange.Hold(delay_);
         exchange.Write(std::string(100, 'b'));
-    });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            release_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::chrono::milliseconds delay_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+};
+
+const std::string kWholeBody = std::string(100, 'a') + std::string(100, 'b');
+
+TEST(PauseDuringTransfer, HoldsTheReaderUntilResumed) {
+    HeldBackBody rest;
+    RawServer server([&](const RawRequest&, RawExchange& exchange) { rest.Serve(exchange); });
     HttpSession session;
     Outcome outcome;
     auto thread = FetchOnThread(session, server.Url("/slow"), outcome);
@@ -100,31 +124,19 @@ TEST(PauseDuringTransfer, HoldsTheReaderUntilResumed) {
     std::this_thread::sleep_for(200ms);
     thread->Control().Suspend();
     std::this_thread::sleep_for(200ms);  // past the reader's next safe point
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    rest.Release();
     // The rest of the body is there to read, but a suspended reader does not take it.
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(thread->Finished());
     thread->Control().Resume();
     ASSERT_TRUE(thread->Join(5s));
-    EXPECT_EQ(outcome.body.data(), std::string(100, 'a') + std::string(100, 'b'));
+    EXPECT_EQ(outcome.body.data(), kWholeBody);
 }
 
 TEST(PauseDuringTransfer, SuspendedTimeDoesNotCountAgainstTheDeadline) {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    RawServer server([&](const RawRequest&, RawExchange& exchange) {
-        exchange.Write(kPartialHead + std::string(100, 'a'));
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, 10s, [&] { return release; });
-        lock.unlock();
-        exchange.Hold(200ms);  // so that the resumed reader waits, and looks at the clock, again
-        exchange.Write(std::string(100, 'b'));
-    });
+    // The delay makes the resumed reader wait, and look at the clock, once more.
+    HeldBackBody rest(200ms);
+    RawServer server([&](const RawRequest&, RawExchange& exchange) { rest.Serve(exchange); });
     HttpSession session;
     session.SetRequestDeadline(700);  // shorter than the suspension below
     Outcome outcome;
@@ -133,14 +145,10 @@ TEST(PauseDuringTransfer, SuspendedTimeDoesNotCountAgainstTheDeadline) {
     std::this_thread::sleep_for(100ms);
     thread->Control().Suspend();
     std::this_thread::sleep_for(1000ms);
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    rest.Release();
     thread->Control().Resume();
     ASSERT_TRUE(thread->Join(5s));
-    EXPECT_EQ(outcome.body.data(), std::string(100, 'a') + std::string(100, 'b'));
+    EXPECT_EQ(outcome.body.data(), kWholeBody);
 }
 
 }  // namespace
