@@ -2,6 +2,11 @@
 
 namespace tarvolin {
 
+WorkerLaunch::~WorkerLaunch() {
+    for (std::size_t i = next_; i < workers_.size(); ++i)
+        workers_[i]->Skip();
+}
+
 void WorkerLaunch::SetWorkers(std::vector<WorkerHandle> workers) {
     std::lock_guard lock(mutex_);
     workers_ = std::move(workers);

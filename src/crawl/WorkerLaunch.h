@@ -20,6 +20,10 @@ public:
     static constexpr int kLiveWorkers = 8;
 
     explicit WorkerLaunch(RunId run) : run_(run) {}
+    // The workers never launched read as finished.
+    ~WorkerLaunch();
+    WorkerLaunch(const WorkerLaunch&) = delete;
+    WorkerLaunch& operator=(const WorkerLaunch&) = delete;
 
     // The page's workers, in the order they are to run; called once, before any launch.
     void SetWorkers(std::vector<WorkerHandle> workers);

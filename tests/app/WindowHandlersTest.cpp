@@ -183,9 +183,12 @@ TEST_F(HandlersTest, MenuExportsCallTheirExportThenGoOn) {
 
 // Pause, Continue and Stop start their routine on a thread of its own, and only while more than
 // one worker is listed.
-TEST_F(HandlersTest, RunControlButtonsActOnlyWithMoreThanOneListedWorker) {
+// Pause and Continue act only with more than one listed worker; Stop also whenever a run is under
+// way, so a run can be stopped while its result page loads.
+TEST_F(HandlersTest, RunControlButtonsActWithMoreThanOneListedWorkerAndStopWhileARunIsUnderWay) {
     std::atomic<int> runs[3] = {0, 0, 0};
     std::atomic<bool> onWindowThread{false};
+    std::atomic<bool> underWay{false};
     WindowActions actions;
     std::function<void(Controls&)>* routines[] = {&actions.pause, &actions.resume, &actions.stop};
     for (int i = 0; i < 3; ++i) {
@@ -194,17 +197,26 @@ TEST_F(HandlersTest, RunControlButtonsActOnlyWithMoreThanOneListedWorker) {
             ++runs[i];
         };
     }
+    actions.runUnderWay = [&] { return underWay.load(); };
     Open(actions);
     const char* buttons[] = {"按钮_暂停搜索", "按钮_继续搜索", "按钮_停止搜索"};
     std::vector<WorkerHandle> workers;
-    for (int listed : {0, 1, 2, 3}) {
-        auto more = ListWaitingWorkers(listed - static_cast<int>(workers.size()));
-        workers.insert(workers.end(), more.begin(), more.end());
-        for (int i = 0; i < 3; ++i) {
-            const int before = runs[i];
-            QTest::mouseClick(window->findChild<QPushButton*>(QString::fromUtf8(buttons[i])), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([] { return DetachedThreads::Running() == 0; }, 5000));
-            EXPECT_EQ(runs[i] - before, listed > 1 ? 1 : 0) << buttons[i] << " with " << listed << " workers";
+    for (bool running : {false, true}) {
+        underWay = running;
+        ResetRunState();
+        workers.clear();
+        for (int listed : {0, 1, 2, 3}) {
+            auto more = ListWaitingWorkers(listed - static_cast<int>(workers.size()));
+            workers.insert(workers.end(), more.begin(), more.end());
+            for (int i = 0; i < 3; ++i) {
+                const int before = runs[i];
+                QTest::mouseClick(window->findChild<QPushButton*>(QString::fromUtf8(buttons[i])),
+                                  Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor([] { return DetachedThreads::Running() == 0; }, 5000));
+                const bool acts = listed > 1 || (i == 2 && running);
+                EXPECT_EQ(runs[i] - before, acts ? 1 : 0)
+                    << buttons[i] << " with " << listed << " workers, run under way: " << running;
+            }
         }
     }
     EXPECT_FALSE(onWindowThread);

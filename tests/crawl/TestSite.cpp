@@ -35,6 +35,16 @@ void TestSite::OnSearch(std::function<void(const SearchRequest&, int)> observer)
     observer_ = std::move(observer);
 }
 
+void TestSite::TrickleSearch(int periodMs) {
+    std::lock_guard lock(mutex_);
+    tricklePeriodMs_ = periodMs;
+}
+
+void TestSite::ServePage(const std::string& path, std::string body) {
+    std::lock_guard lock(mutex_);
+    pages_[path] = std::make_shared<const std::string>(std::move(body));
+}
+
 void TestSite::HoldDetail(int number) {
     std::lock_guard lock(mutex_);
     holdNumber_ = number;
@@ -91,10 +101,33 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
             observer = observer_;
         }
         if (observer) observer(search, index);
+        int trickle = 0;
+        {
+            std::lock_guard lock(mutex_);
+            trickle = tricklePeriodMs_;
+        }
+        if (trickle > 0) {
+            // Ends when the client goes away or the server stops.
+            response.set_chunked_content_provider(
+                "text/html", [trickle](std::size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(trickle));
+                    return sink.is_writable() && sink.write("<", 1);
+                });
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!answer) return httplib::Server::HandlerResponse::Unhandled;
         std::optional<std::string> page = answer(search, index);
         if (!page) return httplib::Server::HandlerResponse::Unhandled;
         response.set_content(*page, "text/html; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    std::shared_ptr<const std::string> served;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto page = pages_.find(request.path); page != pages_.end()) served = page->second;
+    }
+    if (served) {
+        response.set_content(*served, "text/html; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
     }
     if (request.path.rfind("/company/", 0) == 0) {

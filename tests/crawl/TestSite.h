@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +35,10 @@ public:
     void OverrideSearch(SearchOverride answer);
     // Called as each search request arrives, before it is answered (index from 0).
     void OnSearch(std::function<void(const SearchRequest&, int index)> observer);
+    // Answers every search request with an endless body of one byte per period, from now on.
+    void TrickleSearch(int periodMs);
+    // Answers GET path with body from now on (a detail page of the test's own making).
+    void ServePage(const std::string& path, std::string body);
     // Holds the detail request with this number (from 1) until Release, or until the server stops.
     void HoldDetail(int number);
     void Release();
@@ -58,6 +64,8 @@ private:
     int details_ = 0;
     int inFlight_ = 0;
     int maxInFlight_ = 0;
+    int tricklePeriodMs_ = 0;
+    std::map<std::string, std::shared_ptr<const std::string>> pages_;
     int holdNumber_ = 0;
     bool heldArrived_ = false;
     bool released_ = false;

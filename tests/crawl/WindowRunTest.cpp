@@ -55,6 +55,7 @@ protected:
         actions.pause = PauseWorkers;
         actions.resume = ResumeWorkers;
         actions.stop = StopSearch;
+        actions.runUnderWay = SearchThreadAlive;
         window = std::make_unique<MainWindow>(actions);
         window->show();
     }
