@@ -9,7 +9,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <random>
+#include <thread>
 
 #include "CrawlTestSupport.h"
 #include "SiteContent.h"
@@ -187,6 +190,58 @@ TEST_F(WindowRunTest, ClosingDuringARunStopsIt) {
         },
         5000));
     EXPECT_EQ(site.DetailRequests(), 3);
+}
+
+// Random presses of Pause, Continue, Stop and Start from another thread, as a restless user would
+// make them, during runs of many pages. Afterwards the window answers, a new run harvests, and
+// every thread of the program can be ended at once.
+TEST_F(WindowRunTest, StormOfControlPressesLeavesTheProgramSound) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto* edit = window->findChild<QLineEdit*>(QStringLiteral("编辑框_搜索内容"));
+    edit->setText(QStringLiteral("风暴@pages=40"));
+    const char* buttons[] = {"按钮_开始", "按钮_暂停搜索", "按钮_继续搜索", "按钮_停止搜索"};
+    std::vector<QPushButton*> pushes;
+    for (const char* name : buttons)
+        pushes.push_back(window->findChild<QPushButton*>(QString::fromUtf8(name)));
+
+    std::atomic<bool> storming{true};
+    std::atomic<int> presses{0};
+    std::thread user([&] {
+        std::mt19937 local(random());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            QPushButton* push = pushes[local() % pushes.size()];
+            QMetaObject::invokeMethod(push, &QPushButton::click, Qt::QueuedConnection);
+            ++presses;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + local() % 40));
+        }
+        storming = false;
+    });
+    Click("按钮_开始");
+    EXPECT_TRUE(WaitFor([&] { return !storming.load(); }, 20000));
+    user.join();
+    EXPECT_GT(presses.load(), 50);
+
+    // The window still answers, and a Stop ends whatever the storm left running.
+    Click("按钮_继续搜索");
+    Click("按钮_继续搜索");
+    Click("按钮_停止搜索");
+    EXPECT_TRUE(WaitFor(RunEnded, 5000));
+    EXPECT_TRUE(WaitFor([] { return DetachedThreads::Running() == 0; }, 5000));
+    EXPECT_EQ(RunState::Instance().WorkerCount(), 0);
+
+    const int rowsBefore = window->RowCount();
+    MessageBoxes::SetNextAnswer(BoxAnswer::Ok);  // the closing message
+    Start("再来@total=3");
+    ASSERT_TRUE(WaitFor(RunEnded, 10000)) << "a run after the storm did not end";
+    EXPECT_EQ(window->RowCount(), rowsBefore + 3);
+    EXPECT_EQ(Panel(0), "状态：运行完毕！");
+
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(platform::StopAllControlledThreads(std::chrono::seconds(1)))
+        << "a thread of the program would hold up its end";
 }
 
 }  // namespace
