@@ -1,6 +1,7 @@
 // A whole search run of 20 result pages of 25 companies against the bundled site on loopback,
 // against the floor a bare libcurl loop sets: the same pages fetched serially on one connection,
-// plus the 200 ms every result page waits for its workers.
+// plus the 200 ms every result page waits for its workers. Then one result page of 10,000 links,
+// whose time per detail page is set against the normal run's.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -27,6 +28,34 @@ const std::string kKeyword = "灯具@total=500";
 demosite::SiteServer* site = nullptr;
 double runSeconds = 0;
 double floorSeconds = 0;
+double wideSeconds = 0;
+int wideRows = 0;
+
+constexpr int kWideLinks = 10000;
+const std::string kWideKeyword = "宽页";
+
+std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// One result page with kWideLinks links to companies of the site.
+std::string WidePage(const std::string& origin) {
+    std::string page = "<html><body>\n";
+    while (page.size() < 10200)
+        page += "<div class=\"nav\"><a href=\"/category/\">category</a></div>\n";
+    page += "<div>页次: 1/1&nbsp;&nbsp;总数: " + std::to_string(kWideLinks) + "&nbsp;&nbsp;</div>\n";
+    for (int n = 0; n < kWideLinks; ++n) {
+        page += "<div class=\"sup-name\"><a href=\"" + origin + "/company/" + Hex("灯具") + "_" +
+                std::to_string(n) + ".html\">company</a></div>\n";
+    }
+    return page + "</body></html>\n";
+}
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
@@ -93,8 +122,28 @@ void SearchRun(benchmark::State& state) {
     }
 }
 
+void WideRun(benchmark::State& state) {
+    for (auto _ : state) {
+        tarvolin::MemoryControls controls;
+        controls.SetKeyword(tarvolin::Utf8Text(kWideKeyword));
+        controls.SetAutoExportItem(tarvolin::Utf8Text("默认不自动导出"));
+        const auto started = std::chrono::steady_clock::now();
+        tarvolin::StartSearch(controls);
+        for (;;) {
+            const tarvolin::WorkerHandle search = tarvolin::RunState::Instance().searchThread;
+            if (!tarvolin::SearchUnderWay() && search && search->Finished()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        wideSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        wideRows = controls.RowCount();
+        state.counters["rows"] = wideRows;
+        if (wideRows < kWideLinks * 9 / 10) state.SkipWithError("the run missed companies");
+    }
+}
+
 BENCHMARK(BareCurlLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SearchRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WideRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -105,6 +154,14 @@ int main(int argc, char** argv) {
     demosite::SiteServer server;
     if (!server.Start(0)) return 1;
     site = &server;
+    const std::string wide = WidePage(server.Address());
+    server.Http().set_pre_routing_handler(
+        [&wide](const httplib::Request& request, httplib::Response& response) {
+            if (request.path != "/search/index.php" || request.get_param_value("terms") != kWideKeyword)
+                return httplib::Server::HandlerResponse::Unhandled;
+            response.set_content(wide, "text/html; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        });
     ::setenv("TARVOLIN_SITE", server.Address().c_str(), 1);
     tarvolin::CreateSharedSession();
 
@@ -118,6 +175,14 @@ int main(int argc, char** argv) {
                     runSeconds, floorSeconds, runSeconds / floorSeconds);
         std::printf("time per detail page beyond the 200 ms page waits: run %.2f ms, floor %.2f ms\n",
                     (runSeconds - waits) * 1000 / kCompanies, (floorSeconds - waits) * 1000 / kCompanies);
+    }
+    // On normal pages the detail pages are fetched within the 200 ms page waits, so their own cost
+    // hides there; the wide page shows it, set against a bare libcurl fetch of a detail page.
+    if (wideSeconds > 0 && floorSeconds > 0) {
+        const double bare = (floorSeconds - waits) * 1000 / kCompanies;
+        const double perWide = (wideSeconds - 0.2) * 1000 / wideRows;
+        std::printf("one page of %d links: %.2f ms per detail page, bare libcurl %.2f ms: ratio %.2f\n",
+                    kWideLinks, perWide, bare, perWide / bare);
     }
     tarvolin::DestroySharedSession();
     server.Stop();
