@@ -14,24 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using HostileRunTest = RunFixture;
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-// Links to count companies of the demo site's "灯具".
-std::vector<std::string> CompanyLinks(const TestSite& site, int count) {
-    std::vector<std::string> links;
-    for (int n = 0; n < count; ++n)
-        links.push_back(site.Address() + "/company/" + Hex("灯具") + "_" + std::to_string(n) + ".html");
-    return links;
-}
-
 int LiveThreads() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {

@@ -75,4 +75,7 @@ private:
 // total markers (left out when pages is negative), then one company link per entry.
 std::string ResultPageWith(int pages, const std::string& total, const std::vector<std::string>& links);
 
+// Links to the first count companies of the site's "灯具".
+std::vector<std::string> CompanyLinks(const TestSite& site, int count);
+
 }  // namespace tarvolin::testing

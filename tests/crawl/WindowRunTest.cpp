@@ -192,6 +192,22 @@ TEST_F(WindowRunTest, ClosingDuringARunStopsIt) {
     EXPECT_EQ(site.DetailRequests(), 3);
 }
 
+// Closing the window while a page of 10,000 links is being harvested returns at once, and every
+// thread of the program can be ended within a second.
+TEST_F(WindowRunTest, ClosingDuringAPageOfTenThousandLinksIsPrompt) {
+    const std::string page = ResultPageWith(1, "10000", CompanyLinks(site, 10000));
+    site.OverrideSearch(
+        [page](const TestSite::SearchRequest&, int) { return std::optional<std::string>(page); });
+    Start("灯具");
+    ASSERT_TRUE(WaitFor([&] { return window->RowCount() >= 20; }, 20000));
+    MessageBoxes::SetNextAnswer(BoxAnswer::Ok);  // "欢迎使用！"
+    QElapsedTimer closing;
+    closing.start();
+    EXPECT_TRUE(window->close());
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_TRUE(platform::StopAllControlledThreads(std::chrono::seconds(1)));
+}
+
 // Random presses of Pause, Continue, Stop and Start from another thread, as a restless user would
 // make them, during runs of many pages. Afterwards the window answers, a new run harvests, and
 // every thread of the program can be ended at once.
