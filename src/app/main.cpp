@@ -1,5 +1,7 @@
 // Tarvolin: start-up, the window's message loop, and the end of the program.
 #include <QApplication>
+#include <QTimer>
+#include <memory>
 
 #include "app/ExitCleanup.h"
 #include "app/InterfaceFont.h"
@@ -7,7 +9,9 @@
 #include "auxiliary/SkinEngine.h"
 #include "auxiliary/VersionCheck.h"
 #include "crawl/BatchExportHook.h"
+#include "crawl/Recovery.h"
 #include "crawl/RunControl.h"
+#include "crawl/RunRecording.h"
 #include "crawl/StartSearch.h"
 #include "export/BatchExport.h"
 #include "export/ManualExports.h"
@@ -49,10 +53,20 @@ int main(int argc, char** argv) {
     tarvolin::DeploySkinEngine();
     // 5. The session's receive buffers come from the ordinary heap: nothing to take here.
 
+    // The harvest store, where every listed row is kept; a store that cannot be opened is told
+    // of once the window shows, and the harvest then goes on without it.
+    auto store = std::make_shared<tarvolin::HarvestStore>();
+    const tarvolin::StoreOpening opening = store->Open(tarvolin::HarvestStore::DefaultPath());
+    tarvolin::SetHarvestStore(store);
+
     // 6. The window. It is kept to the end of the process: threads still running after it has
     // closed may call it, and then get empty values.
     auto* window = new tarvolin::MainWindow(ProgramActions());
     window->show();
+    QTimer::singleShot(0, window, [window, store, opening] {
+        tarvolin::ReportStoreOpening(*window, opening);
+        tarvolin::OfferInterruptedRuns(*window, *store);
+    });
 
     // 7. The message loop, until the window has closed.
     const int status = application.exec();

@@ -35,6 +35,8 @@ void DetailWorker(const RunContext& run, int k) {
         const std::optional<ResultRow> row = ReadResultRow(matcher, page);
         if (row) {
             if (!platform::Checkpoint()) return;
+            // Stored before it is shown: every listed row is in the store.
+            run.recording->Save(*run.controls, url, *row);
             AppendRow(*run.controls, *row);
         }
     }

@@ -7,7 +7,7 @@ RunBook& RunBook::Instance() {
     return *book;
 }
 
-RunId RunBook::Begin() {
+RunTicket RunBook::Begin() {
     std::lock_guard lock(mutex_);
     if (current_ != 0) return 0;
     current_ = ++last_;
@@ -19,12 +19,12 @@ bool RunBook::UnderWay() {
     return current_ != 0;
 }
 
-bool RunBook::IsCurrent(RunId id) {
+bool RunBook::IsCurrent(RunTicket id) {
     std::lock_guard lock(mutex_);
     return id != 0 && id == current_;
 }
 
-void RunBook::Finish(RunId id) {
+void RunBook::Finish(RunTicket id) {
     std::lock_guard lock(mutex_);
     if (id == current_) current_ = 0;
 }

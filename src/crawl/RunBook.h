@@ -9,7 +9,8 @@
 
 namespace tarvolin {
 
-using RunId = std::uint64_t;
+// Which Start a run came from; 0 is none.
+using RunTicket = std::uint64_t;
 
 // Which search run is current. Every change the search thread and the detail workers make to the
 // shared lists and to the pending-worker count goes through WhileCurrent, so a thread of a run
@@ -22,11 +23,11 @@ public:
     static RunBook& Instance();
 
     // Makes a new run current and returns its id; 0 while another run is under way.
-    RunId Begin();
+    RunTicket Begin();
     bool UnderWay();
-    bool IsCurrent(RunId id);
+    bool IsCurrent(RunTicket id);
     // The run's own end: it is no longer current.
-    void Finish(RunId id);
+    void Finish(RunTicket id);
     // Stop: no run is current any more. Empties both lists of RunState under the same lock and
     // returns the search thread and the workers that were listed, as they were at that moment.
     struct Cancelled {
@@ -37,7 +38,7 @@ public:
 
     // Runs action under the lock when id is the current run; false when it is not.
     template <class Action>
-    bool WhileCurrent(RunId id, Action&& action) {
+    bool WhileCurrent(RunTicket id, Action&& action) {
         std::lock_guard lock(mutex_);
         if (id == 0 || id != current_) return false;
         std::forward<Action>(action)();
@@ -52,8 +53,8 @@ public:
 
 private:
     std::mutex mutex_;
-    RunId current_ = 0;
-    RunId last_ = 0;
+    RunTicket current_ = 0;
+    RunTicket last_ = 0;
 };
 
 }  // namespace tarvolin

@@ -39,20 +39,25 @@ class SearchRun {
 public:
     explicit SearchRun(const RunContext& run) : run_(run), controls_(*run.controls) {}
 
-    void Run() {
-        if (!ReadCounts()) return;
+    // What the run came to, for its record in the store.
+    RunOutcome Run() {
+        if (!ReadCounts()) return RunOutcome::Stopped;
         if (total_.empty()) {
+            run_.recording->End(RunOutcome::NoResults);
             ReportNoResults();
-            return;
+            return RunOutcome::NoResults;
         }
         for (int page = 1; page <= pageCount_; ++page) {
-            if (!WalkPage(page)) return;
+            if (!WalkPage(page)) return RunOutcome::Stopped;
         }
-        if (platform::StopRequested()) return;
+        if (platform::StopRequested()) return RunOutcome::Stopped;
+        // The harvest is complete before its closing message, however long that stays open.
+        run_.recording->End(RunOutcome::Finished);
         controls_.SetClockPeriod(0);
         controls_.SetPanelText(kStatePanel, "状态：运行完毕！"_t);
         ShowBox("搜索完毕！共搜索到：【"_t + IntToText(controls_.RowCount()) + " 】条数据！！"_t);
         if (!platform::StopRequested()) RunState::Instance().ResetBatchExports();
+        return RunOutcome::Finished;
     }
 
 private:
@@ -195,7 +200,7 @@ void RunSearch(const RunContext& run) {
     if (!RunBook::Instance().IsCurrent(run.id)) return;  // ended before it began
     {
         SearchRun search(run);
-        search.Run();
+        run.recording->End(search.Run());
     }
     RunBook::Instance().Finish(run.id);
 }

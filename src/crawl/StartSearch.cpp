@@ -51,7 +51,7 @@ void StartSearch(Controls& controls) {
         controls.ShowMessage(box);
         return;
     }
-    const RunId id = RunBook::Instance().Begin();
+    const RunTicket id = RunBook::Instance().Begin();
     if (id == 0) return;
     controls.SetClockPeriod(1000);
 
@@ -61,6 +61,7 @@ void StartSearch(Controls& controls) {
     run.id = id;
     run.pendingGuard = FreshPendingGuard();
     run.workerMutex = platform::NamedMutex::Open(kWorkerMutexName);
+    run.recording = RunRecording::Begin(controls.KeywordText());
     state.workerMutex = run.workerMutex;
 
     // The thread waits until the state text below is shown, so its own texts come after it.

@@ -19,7 +19,7 @@ public:
     // How many of a page's workers live at once: one works, the others wait for their turn.
     static constexpr int kLiveWorkers = 8;
 
-    explicit WorkerLaunch(RunId run) : run_(run) {}
+    explicit WorkerLaunch(RunTicket run) : run_(run) {}
     // The workers never launched read as finished.
     ~WorkerLaunch();
     WorkerLaunch(const WorkerLaunch&) = delete;
@@ -32,7 +32,7 @@ public:
 
 private:
     std::mutex mutex_;
-    const RunId run_;
+    const RunTicket run_;
     std::vector<WorkerHandle> workers_;
     std::size_t next_ = 0;
 };

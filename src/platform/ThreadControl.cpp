@@ -139,16 +139,18 @@ bool ControlledThread::Launch() {
     std::lock_guard lock(joinMutex_);
     if (launched_) return false;
     launched_ = true;
-    // The thread keeps its own references, so it outlives a handle that was dropped.
+    // The thread keeps its own references and is detached at once: it outlives a handle that was
+    // dropped, and waiting for it means waiting for its body to return, which Join does.
     const auto entry = Register(control_);
-    thread_ = std::thread([control = control_, done = done_, body = std::move(body_), entry] {
+    std::thread thread([control = control_, done = done_, body = std::move(body_), entry] {
         currentControl = control.get();
         body();
         currentControl = nullptr;
         done->Finish();
         Unregister(entry);
     });
-    id_ = thread_.get_id();
+    id_ = thread.get_id();
+    thread.detach();
     return true;
 }
 
@@ -162,15 +164,7 @@ void ControlledThread::Skip() {
     done_->Finish();
 }
 
-ControlledThread::~ControlledThread() {
-    std::lock_guard lock(joinMutex_);
-    if (!thread_.joinable()) return;
-    if (id_ != std::this_thread::get_id() && Finished()) {
-        thread_.join();
-    } else {
-        thread_.detach();
-    }
-}
+ControlledThread::~ControlledThread() = default;
 
 bool ControlledThread::Finished() const {
     std::lock_guard lock(done_->mutex);
@@ -182,18 +176,13 @@ bool ControlledThread::Join(std::chrono::milliseconds timeout) {
         std::lock_guard lock(joinMutex_);
         if (launched_ && id_ == std::this_thread::get_id()) return false;
     }
-    {
-        std::unique_lock lock(done_->mutex);
-        auto finished = [&] { return done_->finished; };
-        if (timeout == std::chrono::milliseconds::max()) {
-            done_->cv.wait(lock, finished);
-        } else if (!done_->cv.wait_for(lock, timeout, finished)) {
-            return false;
-        }
+    std::unique_lock lock(done_->mutex);
+    auto finished = [&] { return done_->finished; };
+    if (timeout == std::chrono::milliseconds::max()) {
+        done_->cv.wait(lock, finished);
+        return true;
     }
-    std::lock_guard lock(joinMutex_);
-    if (thread_.joinable()) thread_.join();
-    return true;
+    return done_->cv.wait_for(lock, timeout, finished);
 }
 
 }  // namespace tarvolin::platform

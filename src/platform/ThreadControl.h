@@ -51,8 +51,8 @@ bool InterruptibleSleep(std::chrono::milliseconds period);
 // waits until all have finished or the time is up. True when none is left.
 bool StopAllControlledThreads(std::chrono::milliseconds timeout);
 
-// A thread with a ThreadControl. The thread is detached when its handle is destroyed while it
-// still runs, so dropping a handle never blocks or terminates the process.
+// A thread with a ThreadControl. The thread runs detached, so dropping a handle never blocks or
+// terminates the process; Join waits for its body to return.
 //
 // A thread may also be prepared first and launched later: its control exists at once, so it can
 // be listed, suspended and stopped before it runs, while only as many threads are alive as have
@@ -80,10 +80,9 @@ private:
     struct Done;
     std::shared_ptr<ThreadControl> control_;
     std::shared_ptr<Done> done_;
-    std::mutex joinMutex_;  // guards body_, launched_, thread_ and id_
+    std::mutex joinMutex_;  // guards body_, launched_ and id_
     std::function<void()> body_;
     bool launched_ = false;
-    std::thread thread_;
     std::thread::id id_;
 };
 

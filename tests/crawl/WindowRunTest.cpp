@@ -8,8 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "app/DetachedThreads.h"
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
+#include "crawl/Recovery.h"
 #include "crawl/RunControl.h"
 #include "crawl/StartSearch.h"
 #include "web/FetchPage.h"
@@ -190,6 +194,54 @@ TEST_F(WindowRunTest, ClosingDuringARunStopsIt) {
         },
         5000));
     EXPECT_EQ(site.DetailRequests(), 3);
+}
+
+// An interrupted run's rows are offered back once through the window: Yes lists them in their
+// order, No leaves them in the store; neither run is asked about again.
+TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackOnce) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvolin-recovery-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const std::string path = (folder / "harvest.sqlite3").string();
+    {
+        // Two runs whose program went away: the store object goes without ending them.
+        HarvestStore crashed;
+        ASSERT_EQ(crashed.Open(path).kind, StoreOpening::Ok);
+        for (const char* keyword : {"灯具", "五金"}) {
+            const RunId run = crashed.BeginRun(Utf8Text(keyword), site.Address());
+            ASSERT_NE(run, 0);
+            for (int i = 1; i <= 3; ++i) {
+                StoredFields fields;
+                for (int f = 0; f < kStoredFieldCount; ++f)
+                    fields[f] =
+                        Utf8Text(std::string(keyword) + "公司" + std::to_string(i) + "-" + std::to_string(f));
+                ASSERT_TRUE(crashed.AppendRow(run, i, Utf8Text("http://site/" + std::to_string(i)), fields));
+            }
+        }
+    }
+    HarvestStore store;
+    ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
+    MessageBoxes::SetNextAnswer(BoxAnswer::Yes);
+    MessageBoxes::SetNextAnswer(BoxAnswer::No);
+    OfferInterruptedRuns(*window, store);
+
+    const auto log = MessageBoxes::Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].text.toStdString(),
+              "上次关于 灯具 的搜索意外中断了，数据库里保存着它的 3 条数据。\r\n要把这些数据放回列表吗？");
+    EXPECT_EQ(log[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(log[0].icon, BoxIcon::Question);
+    ASSERT_EQ(window->RowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(TextToUtf8(window->CellText(i, 0)), "灯具公司" + std::to_string(i + 1) + "-0");
+        EXPECT_EQ(TextToUtf8(window->CellText(i, 6)), "灯具公司" + std::to_string(i + 1) + "-6");
+    }
+
+    MessageBoxes::ClearLog();
+    OfferInterruptedRuns(*window, store);
+    EXPECT_TRUE(MessageBoxes::Log().empty()) << "each run is offered once";
+    EXPECT_EQ(window->RowCount(), 3);
+    std::filesystem::remove_all(folder);
 }
 
 // Closing the window while a page of 10,000 links is being harvested returns at once, and every

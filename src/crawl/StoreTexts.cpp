@@ -1,0 +1,38 @@
+#include "crawl/StoreTexts.h"
+
+#include "text/Text.h"
+
+namespace tarvolin {
+
+Text RowsNotSavedText(const std::string& reason) {
+    return "本次搜索的数据无法保存到数据库（"_t + Utf8Text(reason) +
+           "）。\r\n数据仍会显示在列表里，请及时导出，以免丢失！"_t;
+}
+
+Text StoreOpeningText(const StoreOpening& opening) {
+    switch (opening.kind) {
+        case StoreOpening::Ok:
+            return {};
+        case StoreOpening::MovedAside:
+            return "数据库文件已损坏，已把它移到：\r\n"_t + Utf8Text(opening.detail) +
+                   "\r\n并新建了一个数据库。原文件没有删除。"_t;
+        case StoreOpening::ReadOnlyNewer:
+            return "数据库是由更新版本的程序写入的，本程序只能读取它：\r\n"_t + Utf8Text(opening.detail) +
+                   "\r\n这次搜索到的数据不会保存到数据库，请及时导出！"_t;
+        case StoreOpening::Failed:
+            return "无法打开数据库（"_t + Utf8Text(opening.detail) +
+                   "）。\r\n这次搜索到的数据不会保存到数据库，请及时导出！"_t;
+    }
+    return {};
+}
+
+Text RecoveryQuestion(const Text& keyword, long long rows) {
+    return "上次关于 "_t + keyword + " 的搜索意外中断了，数据库里保存着它的 "_t + IntToText(rows) +
+           " 条数据。\r\n要把这些数据放回列表吗？"_t;
+}
+
+Text RecoveryTitle() {
+    return "恢复数据"_t;
+}
+
+}  // namespace tarvolin
