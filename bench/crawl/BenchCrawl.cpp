@@ -4,15 +4,19 @@
 // whose time per detail page is set against the normal run's.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SiteServer.h"
+#include "crawl/RunRecording.h"
 #include "crawl/StartSearch.h"
 #include "platform/ProcessAffinity.h"
 #include "shell/MemoryControls.h"
@@ -164,6 +168,12 @@ int main(int argc, char** argv) {
         });
     ::setenv("TARVOLIN_SITE", server.Address().c_str(), 1);
     tarvolin::CreateSharedSession();
+    // The runs store their rows, as the program's do.
+    const std::filesystem::path storeFolder =
+        std::filesystem::temp_directory_path() / ("tarvolin-bench-crawl-" + std::to_string(::getpid()));
+    auto store = std::make_shared<tarvolin::HarvestStore>();
+    if (store->Open((storeFolder / "harvest.sqlite3").string()).kind != tarvolin::StoreOpening::Ok) return 1;
+    tarvolin::SetHarvestStore(store);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -184,6 +194,9 @@ int main(int argc, char** argv) {
         std::printf("one page of %d links: %.2f ms per detail page, bare libcurl %.2f ms: ratio %.2f\n",
                     kWideLinks, perWide, bare, perWide / bare);
     }
+    tarvolin::SetHarvestStore(nullptr);
+    store.reset();
+    std::filesystem::remove_all(storeFolder);
     tarvolin::DestroySharedSession();
     server.Stop();
     curl_global_cleanup();
