@@ -1,0 +1,47 @@
+#include "store/StoreSql.h"
+
+#include <array>
+
+namespace tarvolin::store {
+
+namespace {
+
+constexpr std::array<std::string_view, static_cast<int>(Sql::Count)> kTexts = {
+    // Begin: takes the write lock at once, so a transaction never fails half-way for it.
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "INSERT INTO runs (keyword, site, started, outcome, pid) VALUES (?1, ?2, ?3, 'running', ?4)",
+    // EndRun: the first end recorded stands.
+    "UPDATE runs SET ended = ?2, outcome = ?3 WHERE id = ?1 AND outcome = 'running'",
+    "SELECT id, started FROM runs WHERE outcome = 'running'",
+    // MarkInterrupted: it ended when its last row came, as far as anyone can tell.
+    "UPDATE runs SET outcome = 'interrupted', "
+    "ended = coalesce((SELECT max(harvested) FROM run_rows WHERE run = ?1), started) "
+    "WHERE id = ?1 AND outcome = 'running'",
+    "SELECT id, keyword, site, started, ended, outcome, pid, offered, "
+    "(SELECT count(*) FROM run_rows WHERE run = runs.id) FROM runs ORDER BY id",
+    "SELECT id FROM runs WHERE keyword = ?1 ORDER BY id",
+    "SELECT id FROM runs ORDER BY id",
+    "SELECT outcome FROM runs WHERE id = ?1",
+    "UPDATE runs SET offered = 1 WHERE id = ?1",
+    "DELETE FROM runs WHERE id = ?1 AND outcome <> 'running'",
+    "DELETE FROM runs WHERE outcome <> 'running'",
+    "INSERT INTO run_rows (run, position, detail_url, company, contact, telephone, mobile, fax, email, "
+    "address, "
+    "harvested) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+    // RowsPage: the rows after a (position, rowid) cursor; the index serves both the seek and
+    // the order, so each page costs the same however far into the run it is.
+    "SELECT position, rowid, detail_url, company, contact, telephone, mobile, fax, email, address, harvested "
+    "FROM run_rows WHERE run = ?1 AND (position, rowid) > (?2, ?3) ORDER BY position, rowid LIMIT ?4",
+    "SELECT detail_url FROM run_rows WHERE run = ?1",
+};
+static_assert(!kTexts.back().empty(), "every statement has its text");
+
+}  // namespace
+
+std::string_view SqlText(Sql which) {
+    return kTexts[static_cast<int>(which)];
+}
+
+}  // namespace tarvolin::store
