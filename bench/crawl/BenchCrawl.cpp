@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SiteServer.h"
@@ -108,38 +110,34 @@ void BareCurlLoop(benchmark::State& state) {
     }
 }
 
+// One whole run of the keyword through the core; its seconds and the rows it listed.
+std::pair<double, int> TimedRun(const std::string& keyword) {
+    tarvolin::MemoryControls controls;
+    controls.SetKeyword(tarvolin::Utf8Text(keyword));
+    controls.SetAutoExportItem(tarvolin::Utf8Text("默认不自动导出"));
+    const auto started = std::chrono::steady_clock::now();
+    tarvolin::StartSearch(controls);
+    for (;;) {
+        const tarvolin::WorkerHandle search = tarvolin::RunState::Instance().searchThread;
+        if (!tarvolin::SearchUnderWay() && search && search->Finished()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+            controls.RowCount()};
+}
+
 void SearchRun(benchmark::State& state) {
     for (auto _ : state) {
-        tarvolin::MemoryControls controls;
-        controls.SetKeyword(tarvolin::Utf8Text(kKeyword));
-        controls.SetAutoExportItem(tarvolin::Utf8Text("默认不自动导出"));
-        const auto started = std::chrono::steady_clock::now();
-        tarvolin::StartSearch(controls);
-        for (;;) {
-            const tarvolin::WorkerHandle search = tarvolin::RunState::Instance().searchThread;
-            if (!tarvolin::SearchUnderWay() && search && search->Finished()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        state.counters["rows"] = controls.RowCount();
-        if (controls.RowCount() < kCompanies * 9 / 10) state.SkipWithError("the run missed companies");
+        const auto [seconds, rows] = TimedRun(kKeyword);
+        runSeconds = seconds;
+        state.counters["rows"] = rows;
+        if (rows < kCompanies * 9 / 10) state.SkipWithError("the run missed companies");
     }
 }
 
 void WideRun(benchmark::State& state) {
     for (auto _ : state) {
-        tarvolin::MemoryControls controls;
-        controls.SetKeyword(tarvolin::Utf8Text(kWideKeyword));
-        controls.SetAutoExportItem(tarvolin::Utf8Text("默认不自动导出"));
-        const auto started = std::chrono::steady_clock::now();
-        tarvolin::StartSearch(controls);
-        for (;;) {
-            const tarvolin::WorkerHandle search = tarvolin::RunState::Instance().searchThread;
-            if (!tarvolin::SearchUnderWay() && search && search->Finished()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        wideSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        wideRows = controls.RowCount();
+        std::tie(wideSeconds, wideRows) = TimedRun(kWideKeyword);
         state.counters["rows"] = wideRows;
         if (wideRows < kWideLinks * 9 / 10) state.SkipWithError("the run missed companies");
     }

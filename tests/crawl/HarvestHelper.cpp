@@ -65,14 +65,7 @@ int Harvest(const char* site, const char* keyword) {
     ::setenv("TARVOLIN_SITE", site, 1);
     tarvolin::CreateSharedSession();
     tarvolin::MemoryControls controls;
-    controls.SetKeyword(tarvolin::Utf8Text(keyword));
-    controls.SetAutoExportItem(tarvolin::Utf8Text("默认不自动导出"));
-    tarvolin::StartSearch(controls);
-    for (;;) {
-        const tarvolin::WorkerHandle search = tarvolin::RunState::Instance().searchThread;
-        if (!tarvolin::SearchUnderWay() && search && search->Finished()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    RunToTheEnd(controls, keyword);
     std::printf("%d\n", controls.RowCount());
     std::fflush(stdout);
     return 0;
