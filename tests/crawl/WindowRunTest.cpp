@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -241,6 +242,31 @@ TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackOnce) {
     OfferInterruptedRuns(*window, store);
     EXPECT_TRUE(MessageBoxes::Log().empty()) << "each run is offered once";
     EXPECT_EQ(window->RowCount(), 3);
+    std::filesystem::remove_all(folder);
+}
+
+// A damaged store is moved aside at start-up, and the window says where to.
+TEST_F(WindowRunTest, ADamagedStoreIsMovedAsideAndTheUserTold) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvolin-damaged-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "harvest.sqlite3").string();
+    std::FILE* garbage = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(garbage, nullptr);
+    std::fputs("not a database, only some bytes of something else entirely", garbage);
+    std::fclose(garbage);
+
+    HarvestStore store;
+    const StoreOpening opening = store.Open(path);
+    ASSERT_EQ(opening.kind, StoreOpening::MovedAside);
+    EXPECT_TRUE(std::filesystem::exists(opening.detail)) << "nothing is deleted";
+    MessageBoxes::SetNextAnswer(BoxAnswer::Ok);
+    ReportStoreOpening(*window, opening);
+    const auto log = MessageBoxes::Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].text.toStdString().find(opening.detail), std::string::npos);
+    EXPECT_EQ(log[0].icon, BoxIcon::Exclamation);
     std::filesystem::remove_all(folder);
 }
 
