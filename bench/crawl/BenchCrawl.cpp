@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "SiteContent.h"
 #include "SiteServer.h"
 #include "crawl/RunRecording.h"
 #include "crawl/StartSearch.h"
@@ -40,16 +41,6 @@ int wideRows = 0;
 constexpr int kWideLinks = 10000;
 const std::string kWideKeyword = "宽页";
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 // One result page with kWideLinks links to companies of the site.
 std::string WidePage(const std::string& origin) {
     std::string page = "<html><body>\n";
@@ -57,8 +48,8 @@ std::string WidePage(const std::string& origin) {
         page += "<div class=\"nav\"><a href=\"/category/\">category</a></div>\n";
     page += "<div>页次: 1/1&nbsp;&nbsp;总数: " + std::to_string(kWideLinks) + "&nbsp;&nbsp;</div>\n";
     for (int n = 0; n < kWideLinks; ++n) {
-        page += "<div class=\"sup-name\"><a href=\"" + origin + "/company/" + Hex("灯具") + "_" +
-                std::to_string(n) + ".html\">company</a></div>\n";
+        page += "<div class=\"sup-name\"><a href=\"" + origin + demosite::CompanyPath("灯具", n) +
+                "\">company</a></div>\n";
     }
     return page + "</body></html>\n";
 }

@@ -1,5 +1,7 @@
 #include "TestSite.h"
 
+#include "SiteContent.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -166,15 +168,9 @@ std::string ResultPageWith(int pages, const std::string& total, const std::vecto
 namespace tarvolin::testing {
 
 std::vector<std::string> CompanyLinks(const TestSite& site, int count) {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : std::string("灯具")) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
     std::vector<std::string> links;
     for (int n = 0; n < count; ++n)
-        links.push_back(site.Address() + "/company/" + hex + "_" + std::to_string(n) + ".html");
+        links.push_back(site.Address() + demosite::CompanyPath("灯具", n));
     return links;
 }
 
