@@ -1,5 +1,7 @@
 #include "auxiliary/SkinEngine.h"
 
+#include <filesystem>
+
 #include "auxiliary/FileReplace.h"
 #include "auxiliary/SkinEngineImage.h"
 #include "auxiliary/Skins.h"
@@ -14,7 +16,11 @@ constexpr const char* kSkinFileName = "1.she";
 // The engine of the process: loaded at most once and never unloaded, because the look it gave
 // the windows may still be in use while the process ends.
 SkinEngineLibrary& ProcessEngine() {
-    static auto* engine = new SkinEngineLibrary(SkinEnginePath(platform::RunDirectory()));
+    static auto* engine = [] {
+        const std::string runDirectory = platform::RunDirectory();
+        const bool writable = platform::IsWritableFolder(runDirectory);
+        return new SkinEngineLibrary(SkinEnginePath(SkinEngineFolder(runDirectory, writable)));
+    }();
     return *engine;
 }
 
@@ -34,6 +40,20 @@ std::string SkinFilePath(const std::string& tempFolder) {
     return folder + kSkinFileName;
 }
 
+std::string SkinEngineFolder(const std::string& runDirectory, bool runDirectoryWritable) {
+    if (runDirectoryWritable || runDirectory.empty()) return runDirectory;
+    const std::filesystem::path folder =
+        std::filesystem::path(runDirectory) / TARVOLIN_PRIVATE_LIBDIR_FROM_BINDIR;
+    std::string normal = folder.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+bool DeploySkinEngine(const std::string& runDirectory, bool runDirectoryWritable) {
+    return runDirectoryWritable && WriteSkinEngine(runDirectory);
+}
+
 bool WriteSkinEngine(const std::string& runDirectory) {
     const std::string path = SkinEnginePath(runDirectory);
     return !path.empty() && ReplaceFileContents(path, SkinEngineImage());
@@ -47,7 +67,8 @@ void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& tempFolder) 
 }
 
 void DeploySkinEngine() {
-    WriteSkinEngine(platform::RunDirectory());
+    const std::string runDirectory = platform::RunDirectory();
+    DeploySkinEngine(runDirectory, platform::IsWritableFolder(runDirectory));
 }
 
 void ApplySkin(int n) {

@@ -30,13 +30,14 @@ std::string WithOneTrailingSlash(std::string path) {
     return path + '/';
 }
 
-// Value of XDG_DESKTOP_DIR in user-dirs.dirs: a shell assignment "XDG_DESKTOP_DIR="$HOME/Desktop"".
-std::string DesktopFromUserDirs(const std::string& home) {
+// A folder of user-dirs.dirs, a shell assignment such as XDG_DESKTOP_DIR="$HOME/Desktop". A folder
+// set to the home folder itself means the user has no separate folder of that kind.
+std::string FromUserDirs(const std::string& home, std::string_view name) {
     const std::string config = EnvOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
     if (config.empty()) return {};
     std::ifstream file(config + "/user-dirs.dirs");
     std::string line;
-    constexpr std::string_view key = "XDG_DESKTOP_DIR=";
+    const std::string key = std::string(name) + "=";
     while (std::getline(file, line)) {
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
@@ -46,7 +47,6 @@ std::string DesktopFromUserDirs(const std::string& home) {
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-        // A desktop set to the home folder itself means the user has no separate desktop.
         if (value.empty() || value.front() != '/' ||
             WithOneTrailingSlash(value) == WithOneTrailingSlash(home))
             return {};
@@ -74,7 +74,7 @@ std::string RunDirectory() {
 
 std::string DesktopFolder() {
     const std::string home = HomeFolder();
-    const std::string fromSetting = DesktopFromUserDirs(home);
+    const std::string fromSetting = FromUserDirs(home, "XDG_DESKTOP_DIR");
     if (!fromSetting.empty() && PathIsDirectory(fromSetting)) return WithOneTrailingSlash(fromSetting);
     if (!home.empty() && PathIsDirectory(home + "/Desktop")) return home + "/Desktop/";
     return {};
@@ -82,6 +82,33 @@ std::string DesktopFolder() {
 
 std::string TempFolder() {
     return WithOneTrailingSlash(EnvOr("TMPDIR", "/tmp"));
+}
+
+bool IsWritableFolder(const std::string& path) {
+    return PathIsDirectory(path) && access(path.c_str(), W_OK) == 0;
+}
+
+std::string DocumentsFolder() {
+    const std::string home = HomeFolder();
+    std::string documents = FromUserDirs(home, "XDG_DOCUMENTS_DIR");
+    if (documents.empty() || !PathIsDirectory(documents)) return home;
+    while (documents.size() > 1 && documents.back() == '/')
+        documents.pop_back();
+    return documents;
+}
+
+std::string ExportFolderFor(const std::string& runDirectory, bool runDirectoryWritable,
+                            const std::string& documentsFolder) {
+    const std::string& base = runDirectoryWritable ? runDirectory : documentsFolder;
+    if (base.empty()) return {};
+    return WithOneTrailingSlash(base) + "导出表格";
+}
+
+std::string ExportFolder() {
+    const std::string runDirectory = RunDirectory();
+    if (runDirectory.empty()) return {};
+    const bool writable = IsWritableFolder(runDirectory);
+    return ExportFolderFor(runDirectory, writable, writable ? std::string() : DocumentsFolder());
 }
 
 bool PathIsDirectory(const std::string& path) {
