@@ -29,7 +29,10 @@ void DetailWorker(const RunContext& run, int k) {
     if (platform::StopRequested()) return;
 
     Text url;
-    if (RunState::Instance().DetailUrlAt(k, url) && platform::Checkpoint()) {
+    const bool listed = RunState::Instance().DetailUrlAt(k, url);
+    // A resumed run holds this company's row already.
+    const bool stored = listed && run.storedUrls && run.storedUrls->Contains(url);
+    if (listed && !stored && platform::Checkpoint()) {
         const Text page = FetchPage(url);
         if (platform::StopRequested()) return;
         const std::optional<ResultRow> row = ReadResultRow(matcher, page);
@@ -39,6 +42,7 @@ void DetailWorker(const RunContext& run, int k) {
             run.recording->Save(*run.controls, url, *row);
             AppendRow(*run.controls, *row);
         }
+        if (run.detailDelay.count() > 0 && !platform::InterruptibleSleep(run.detailDelay)) return;
     }
 
     book.WhileCurrent(run.id, [&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +20,10 @@ struct RunContext {
     std::shared_ptr<platform::NamedMutex> workerMutex;
     // The run's record in the harvest store; never null.
     std::shared_ptr<RunRecording> recording;
+    // Detail pages a resumed run already holds; they are not fetched again. Null: none.
+    std::shared_ptr<const StoredUrls> storedUrls;
+    // Politeness: how long a worker keeps its turn after each detail page it fetched.
+    std::chrono::milliseconds detailDelay{0};
 };
 
 }  // namespace tarvolin

@@ -1,5 +1,7 @@
 #include "crawl/RunRecording.h"
 
+#include <optional>
+
 #include "crawl/StoreTexts.h"
 #include "platform/ThreadControl.h"
 #include "shell/BuildConstants.h"
@@ -36,6 +38,14 @@ std::shared_ptr<RunRecording> RunRecording::Begin(const Text& keyword) {
     const RunId id = store->BeginRun(keyword, TextToUtf8(SiteAddress()));
     std::string error = id == 0 ? store->LastError() : std::string();
     return std::shared_ptr<RunRecording>(new RunRecording(std::move(store), id, std::move(error)));
+}
+
+std::shared_ptr<RunRecording> RunRecording::Resume(RunId run) {
+    std::shared_ptr<HarvestStore> store = HarvestStoreInUse();
+    if (!store) return nullptr;
+    const std::optional<int> lastPosition = store->ResumeRun(run);
+    if (!lastPosition) return nullptr;
+    return std::shared_ptr<RunRecording>(new RunRecording(std::move(store), run, {}, *lastPosition));
 }
 
 bool RunRecording::Save(Controls& controls, const Text& detailUrl, const ResultRow& row) {

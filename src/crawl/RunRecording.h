@@ -22,6 +22,9 @@ class RunRecording {
 public:
     // Begins the run's record in the store in use (none: nothing is recorded).
     static std::shared_ptr<RunRecording> Begin(const Text& keyword);
+    // Takes up a stored run again in the store in use; its new rows follow its stored ones. Null
+    // when there is no store or the run cannot be resumed (the store's LastError says why).
+    static std::shared_ptr<RunRecording> Resume(RunId run);
 
     // Stores the row, committed to disk before it returns. False when it could not be stored;
     // the first such failure of the run is told to the user on a box of its own, so the caller
@@ -33,8 +36,8 @@ public:
     RunId Id() const { return id_; }
 
 private:
-    RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError)
-        : store_(std::move(store)), id_(id), beginError_(std::move(beginError)) {}
+    RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError, int position = 0)
+        : store_(std::move(store)), id_(id), beginError_(std::move(beginError)), position_(position) {}
     void WarnOnce(Controls& controls, const std::string& reason);
 
     const std::shared_ptr<HarvestStore> store_;

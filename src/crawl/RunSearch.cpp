@@ -8,6 +8,7 @@
 #include "crawl/BatchExportHook.h"
 #include "crawl/DetailWorker.h"
 #include "crawl/SearchAddress.h"
+#include "crawl/SearchProgress.h"
 #include "crawl/WorkerLaunch.h"
 #include "platform/ThreadControl.h"
 #include "shell/RunState.h"
@@ -41,6 +42,7 @@ public:
 
     // What the run came to, for its record in the store.
     RunOutcome Run() {
+        SetSearchProgress({});
         if (!ReadCounts()) return RunOutcome::Stopped;
         if (total_.empty()) {
             run_.recording->End(RunOutcome::NoResults);
@@ -82,6 +84,7 @@ private:
     }
 
     bool WalkPage(int page) {
+        SetSearchProgress({page, pageCount_, linkCount_});
         controls_.SetPanelText(kHintPanel, IsMultipleOf(page, 4.0)
                                                ? "温馨提醒：  【推荐在网速较好的时候使用！！】"_t
                                                : "温馨提醒：【表格里单击鼠标右键，可以弹出菜单】"_t);
@@ -91,6 +94,7 @@ private:
 
         linkCount_ += RunState::Instance().DetailUrlCount();
         controls_.SetPanelText(kLinksPanel, "成功获取："_t + IntToText(linkCount_) + "条"_t);
+        SetSearchProgress({page, pageCount_, linkCount_});
 
         return StartWorkers() && WaitForWorkers() && EndPageWorkers() && ExportIfDue(page);
     }

@@ -43,16 +43,33 @@ bool SearchThreadAlive() {
 }
 
 void StartSearch(Controls& controls) {
-    if (SearchUnderWay()) return;
+    StartSearch(controls, RunOptions());
+}
+
+StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
+    if (SearchUnderWay()) return StartRefusal::UnderWay;
     if (controls.KeywordText().empty()) {
         MessageBoxSpec box;
         box.text = "请先输入搜索关键字！！"_t;
         box.icon = BoxIcon::Exclamation;
         controls.ShowMessage(box);
-        return;
+        return StartRefusal::NoKeyword;
+    }
+    std::shared_ptr<RunRecording> recording;
+    std::shared_ptr<const StoredUrls> storedUrls;
+    if (options.resumeRun != 0) {
+        const std::shared_ptr<HarvestStore> store = HarvestStoreInUse();
+        if (!store) return StartRefusal::NoStore;
+        // Read before the run is taken up, so the skip list is exactly what it had stored.
+        storedUrls = std::make_shared<const StoredUrls>(store->DetailUrls(options.resumeRun));
+        recording = RunRecording::Resume(options.resumeRun);
+        if (!recording) return StartRefusal::CannotResume;
     }
     const RunTicket id = RunBook::Instance().Begin();
-    if (id == 0) return;
+    if (id == 0) {
+        if (recording) recording->End(RunOutcome::Stopped);
+        return StartRefusal::UnderWay;
+    }
     controls.SetClockPeriod(1000);
 
     RunState& state = RunState::Instance();
@@ -61,7 +78,9 @@ void StartSearch(Controls& controls) {
     run.id = id;
     run.pendingGuard = FreshPendingGuard();
     run.workerMutex = platform::NamedMutex::Open(kWorkerMutexName);
-    run.recording = RunRecording::Begin(controls.KeywordText());
+    run.recording = recording ? recording : RunRecording::Begin(controls.KeywordText());
+    run.storedUrls = std::move(storedUrls);
+    run.detailDelay = options.detailDelay;
     state.workerMutex = run.workerMutex;
 
     // The thread waits until the state text below is shown, so its own texts come after it.
@@ -75,6 +94,7 @@ void StartSearch(Controls& controls) {
     platform::RestrictProcessToFirstProcessor();
     controls.SetPanelText(0, "状态：运行中"_t);
     ready->set_value();
+    return StartRefusal::None;
 }
 
 }  // namespace tarvolin

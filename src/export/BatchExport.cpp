@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "export/ExportFolder.h"
 #include "export/ExportTexts.h"
 #include "export/ExportTime.h"
 #include "export/ExportTurn.h"
@@ -40,12 +41,11 @@ bool SaveBatchFile(const std::string& path) {
 }  // namespace
 
 std::string BatchFilePath(int advancedOffset, int size) {
-    const std::string runDirectory = platform::RunDirectory();
-    if (runDirectory.empty() || size == 0) return {};
+    const std::string folder = ExportFolder();
+    if (folder.empty() || size == 0) return {};
     char number[32];
     std::snprintf(number, sizeof number, "%.13g", static_cast<double>(advancedOffset) / size);
-    const std::string folder = runDirectory.back() == '/' ? runDirectory : runDirectory + '/';
-    return folder + "导出表格/第" + number + "次数据导出  " + TextToUtf8(TimeStamp()) + "秒.xlsx";
+    return folder + "/第" + number + "次数据导出  " + TextToUtf8(TimeStamp()) + "秒.xlsx";
 }
 
 void BatchExport(Controls& controls, int n) {

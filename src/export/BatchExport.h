@@ -15,9 +15,9 @@ namespace tarvolin {
 // waiting for a non-zero outcome always goes on.
 void BatchExport(Controls& controls, int n);
 
-// The file of a batch: <run directory>/导出表格/第<number>次数据导出  <time stamp>秒.xlsx, the
-// number being advancedOffset ÷ size printed with up to 13 significant digits. UTF-8; empty when
-// the run directory is unknown.
+// The file of a batch: <export folder>/第<number>次数据导出  <time stamp>秒.xlsx, the
+// number being advancedOffset ÷ size printed with up to 13 significant digits (ExportFolder.h).
+// UTF-8; empty when the export folder is unknown.
 std::string BatchFilePath(int advancedOffset, int size);
 
 }  // namespace tarvolin

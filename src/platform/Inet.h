@@ -95,6 +95,11 @@ private:
     std::shared_ptr<InetConnectionData> data_;
 };
 
+// Why the calling thread's last request failed at the network level ("无法连接到 host:port：…");
+// empty when it did not fail there. Each Send starts it afresh; an answer with any status counts
+// as no failure.
+std::string InetLastFailure();
+
 class InetRequest {
 public:
     // version must be "HTTP/1.1" (the only one spoken); null for an empty verb or path.

@@ -49,6 +49,33 @@ void AppendHeaderLine(std::string& block, std::string_view line) {
     block += "\r\n";
 }
 
+// Why the calling thread's last request failed; each Send starts it afresh.
+thread_local std::string lastFailure;
+
+std::string Endpoint(const InetConnectionData& connection) {
+    return connection.host + ':' + std::to_string(connection.port);
+}
+
+// The reason in the words the program shows its user, with the system's own word for the cause.
+std::string DescribeFailure(const InetConnectionData& connection, CURL* easy, CURLcode code) {
+    long osError = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+    const std::string cause =
+        osError != 0 ? std::strerror(static_cast<int>(osError)) : curl_easy_strerror(code);
+    switch (code) {
+        case CURLE_COULDNT_CONNECT:
+            return "无法连接到 " + Endpoint(connection) + "：" + cause;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "无法解析主机名 " + connection.host;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "无法解析代理服务器：" + cause;
+        case CURLE_OPERATION_TIMEDOUT:
+            return "连接 " + Endpoint(connection) + " 超时";
+        default:
+            return "与 " + Endpoint(connection) + " 通信失败：" + cause;
+    }
+}
+
 bool Informational(std::string_view statusLine) {
     const std::size_t space = statusLine.find(' ');
     return space != std::string_view::npos && space + 1 < statusLine.size() && statusLine[space + 1] == '1';
@@ -213,7 +240,10 @@ void InetRequest::Transfer::CollectFinished(CURLM* multi) {
         if (message->msg != CURLMSG_DONE) continue;
         Transfer* owner = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
-        if (owner) owner->finished = true;
+        if (!owner) continue;
+        owner->finished = true;
+        if (message->data.result != CURLE_OK)
+            lastFailure = DescribeFailure(*owner->connection, message->easy_handle, message->data.result);
     }
 }
 
@@ -264,13 +294,20 @@ void InetRequest::Transfer::Drive(const auto& done) {
         if (curl_multi_perform(Multi(), &running) != CURLM_OK) return Abandon();
         CollectFinished(Multi());
         if (finished || done()) return;
-        if (IdleTooLong() || PastDeadline()) return Abandon();
+        if (IdleTooLong() || PastDeadline()) {
+            lastFailure = "等待 " + Endpoint(*connection) + " 应答超时";
+            return Abandon();
+        }
         curl_multi_poll(Multi(), nullptr, 0, kPollMs, nullptr);
         const Clock::time_point before = Clock::now();
         const bool goOn = Checkpoint();
         Hold(Clock::now() - before);
         if (!goOn) return Abandon();
     }
+}
+
+std::string InetLastFailure() {
+    return lastFailure;
 }
 
 InetRequest::InetRequest() : transfer_(std::make_unique<Transfer>()) {}
@@ -305,6 +342,7 @@ void InetRequest::SetDeadline(Clock::time_point deadline) {
 bool InetRequest::Send(std::string_view headerLines, std::string_view body) {
     Transfer& t = *transfer_;
     if (t.sent) return false;
+    lastFailure.clear();
     t.sent = true;
     t.finished = true;  // until the transfer is under way
     InetSessionCore& core = *t.connection->core;

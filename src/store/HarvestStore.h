@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ public:
     // Records the end time and outcome (not Running) of a run begun by this object and lets its
     // lock go. False for a run that is not running here.
     bool EndRun(RunId run, RunOutcome outcome);
+
+    // Takes up an interrupted or stopped run again: it reads as running under this object's
+    // liveness lock until EndRun, as if just begun. The highest row position the run has stored
+    // (0 when none), so new rows go on after it; nothing when the run cannot be resumed.
+    std::optional<int> ResumeRun(RunId run);
 
     // Stores one row of a run, committed to disk before it returns.
     bool AppendRow(RunId run, int position, const Text& detailUrl, const StoredFields& fields);

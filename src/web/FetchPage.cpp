@@ -15,6 +15,8 @@ struct Shared {
     // The session holds one exchange at a time. Callers already take turns, but a thread of a
     // stopped run may still be leaving its transfer when a new run's first fetch begins.
     std::mutex exchange;
+    // Written under exchange, read under mutex.
+    std::string lastFailure;
 };
 
 Shared& TheShared() {
@@ -46,6 +48,11 @@ void DestroySharedSession() {
     // Destroyed here, outside the lock, unless a fetch still holds it.
 }
 
+std::string LastFetchFailure() {
+    std::lock_guard lock(TheShared().mutex);
+    return TheShared().lastFailure;
+}
+
 HttpSession* SharedSession() {
     return Current().get();
 }
@@ -54,7 +61,13 @@ Text FetchPage(const Text& url) {
     const std::shared_ptr<HttpSession> session = Current();
     if (!session) return {};
     std::lock_guard exchange(TheShared().exchange);
-    if (!session->Get(url)) return {};
+    const bool sent = session->Get(url);
+    std::string failure = sent ? platform::InetLastFailure() : "无法打开地址 " + TextToUtf8(url);
+    {
+        std::lock_guard lock(TheShared().mutex);
+        TheShared().lastFailure = std::move(failure);
+    }
+    if (!sent) return {};
     Text page = session->ReadBodyText(0);
     // Nobody reads a fetched body again, and a page can be large: only the Text is kept.
     session->ReleaseBody();

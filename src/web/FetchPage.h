@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "text/Text.h"
 #include "web/HttpSession.h"
 
@@ -18,5 +20,10 @@ HttpSession* SharedSession();
 // fails part-way (a time-out, the request deadline) gives the text of the bytes that came; a body
 // past kMaxBodyBytes gives its first kMaxBodyBytes. The session keeps no copy of the body.
 Text FetchPage(const Text& url);
+
+// Why the shared session's latest FetchPage failed at the network level, in UTF-8
+// ("无法连接到 127.0.0.1:9：Connection refused"); empty when it got an answer. FetchPage's own
+// result is the same either way.
+std::string LastFetchFailure();
 
 }  // namespace tarvolin

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tarvolin::cli {
+
+// What scripts can test for, as command-line tools have them.
+enum ExitCode : int {
+    kDone = 0,
+    kFailed = 1,        // a runtime error: the site, the store or a file
+    kUsage = 2,         // bad arguments
+    kInterrupted = 130  // SIGINT or SIGTERM: stopped as the Stop button stops
+};
+
+}  // namespace tarvolin::cli

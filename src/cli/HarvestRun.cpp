@@ -1,0 +1,184 @@
+#include "cli/HarvestRun.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "cli/ExitCode.h"
+#include "cli/HeadlessControls.h"
+#include "cli/ProgressLine.h"
+#include "cli/StopSignals.h"
+#include "cli/StoreAccess.h"
+#include "cli/Terminal.h"
+#include "crawl/BatchExportHook.h"
+#include "crawl/RunControl.h"
+#include "crawl/RunRecording.h"
+#include "crawl/SearchProgress.h"
+#include "crawl/StartSearch.h"
+#include "export/BatchExport.h"
+#include "export/ExportFolder.h"
+#include "export/RowFile.h"
+#include "platform/Folders.h"
+#include "text/TextOps.h"
+#include "web/FetchPage.h"
+
+namespace tarvolin::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How often the end of the run is looked for and the progress line redrawn.
+constexpr milliseconds kWatchPeriod{50};
+constexpr int kRedrawEvery = 4;
+
+void Fail(const std::string& reason) {
+    Terminal::Instance().Line("tarvolin-cli: " + reason);
+}
+
+bool UseProxy(const HarvestOptions& options) {
+    if (options.proxy.empty()) return true;
+    const std::size_t colon = options.proxyUser.find(':');
+    const std::string user = options.proxyUser.substr(0, colon);
+    const std::string password =
+        colon == std::string::npos ? std::string() : options.proxyUser.substr(colon + 1);
+    HttpSession* session = SharedSession();
+    if (!session) return false;
+    session->SetProxy(Utf8Text(options.proxy), Utf8Text(user), Utf8Text(password));
+    return true;
+}
+
+bool PrepareBatchExports(const HarvestOptions& options, MemoryControls& controls) {
+    controls.SetAutoExportItem(options.every > 0 ? IntToText(options.every) : Utf8Text("默认不自动导出"));
+    if (options.every <= 0) return true;
+    SetBatchExportHook(&BatchExport);
+    if (!options.exportDir.empty()) SetExportFolder(options.exportDir);
+    const std::string folder = ExportFolder();
+    if (folder.empty() || !platform::MakeSureDirectoryPathExists(folder + "/")) {
+        Fail("cannot make the export folder " + folder);
+        return false;
+    }
+    return true;
+}
+
+// Waits for the run's search thread to leave, redrawing the progress line meanwhile.
+void WaitForTheEnd(HeadlessControls& controls) {
+    const Clock::time_point start = Clock::now();
+    Terminal& terminal = Terminal::Instance();
+    for (int tick = 0; SearchUnderWay() || SearchThreadAlive(); ++tick) {
+        if (tick % kRedrawEvery == 0 && terminal.ProgressShown()) {
+            terminal.Progress(ProgressLine(CurrentSearchProgress(), controls.RowsPrinted(),
+                                           std::chrono::duration_cast<milliseconds>(Clock::now() - start)));
+        }
+        std::this_thread::sleep_for(kWatchPeriod);
+    }
+    terminal.ClearProgress();
+}
+
+// Every row of the run into --out: the listed rows of a new run, the stored ones of a resumed run
+// (its earlier rows were never listed here).
+bool WriteOut(const std::string& path, MemoryControls& controls, HarvestStore* store, RunId resumed) {
+    std::string error;
+    RowFile file = RowFile::Create(path, &error);
+    bool ok = file.Open();
+    if (ok && resumed != 0 && store) {
+        ok = store->ForEachRow(resumed, [&](const StoredRow& row) {
+            RowFile::Fields fields;
+            for (int i = 0; i < kStoredFieldCount; ++i)
+                fields[i] = row.fieldsUtf8[i];
+            return file.Add(fields);
+        });
+        if (!ok) error = store->LastError();
+    } else if (ok) {
+        for (const std::vector<Text>& row : controls.Rows()) {
+            std::array<std::string, 7> cells;
+            RowFile::Fields fields;
+            for (std::size_t i = 0; i < cells.size() && i < row.size(); ++i) {
+                cells[i] = TextToUtf8(row[i]);
+                fields[i] = cells[i];
+            }
+            ok = ok && file.Add(fields);
+        }
+    }
+    ok = ok && file.Commit(&error);
+    if (!ok) Fail(error.empty() ? path + ": cannot be written" : error);
+    return ok;
+}
+
+}  // namespace
+
+void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
+    command.add_option("--every", options.every, "Export the newest rows every N result pages")
+        ->check(CLI::Range(1, 1000000));
+    command.add_option("--export-dir", options.exportDir,
+                       "Folder for the batch exports (default: beside the program)");
+    command
+        .add_option("--out", options.out, "Write every row of the run to FILE.xlsx or FILE.csv when it ends")
+        ->check([](const std::string& path) {
+            RowFile::Kind kind;
+            return RowFile::KindOf(path, kind) ? std::string() : "the file name must end in .xlsx or .csv";
+        });
+    command.add_option("--format", options.format, "Rows on standard output as csv, tsv or jsonl")
+        ->check(CLI::IsMember({"csv", "tsv", "jsonl"}));
+    command.add_option("--site", options.site, "The directory site's address (as TARVOLIN_SITE)");
+    command.add_flag("--quiet", options.quiet, "No status lines and no progress line");
+    command.add_flag("--yes", options.yes, "Answer Yes to questions (default: No)");
+    command.add_option("--delay", options.delayMs, "Wait MS milliseconds after each detail page")
+        ->check(CLI::Range(0, 3600000));
+    auto* proxy = command.add_option("--proxy", options.proxy, "Send every request through this proxy");
+    command.add_option("--proxy-user", options.proxyUser, "USER:PASSWORD for the proxy")->needs(proxy);
+}
+
+int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
+    if (!options.site.empty()) ::setenv("TARVOLIN_SITE", options.site.c_str(), 1);
+    Terminal::Instance().SetProgressShown(!options.quiet);
+    CreateSharedSession();
+    if (!UseProxy(options)) return kFailed;
+
+    std::shared_ptr<HarvestStore> store = OpenStore(/*required=*/resumeRun != 0);
+    if (!store && resumeRun != 0) return kFailed;
+    SetHarvestStore(store);
+
+    std::string keyword = options.keyword;
+    if (resumeRun != 0) {
+        const std::optional<RunRecord> run = FindRun(*store, resumeRun);
+        if (!run) return kFailed;
+        keyword = TextToUtf8(run->keyword);
+    }
+
+    HeadlessControls controls(*RowFormatNamed(options.format), options.yes, options.quiet);
+    controls.SetKeyword(Utf8Text(keyword));
+    if (!PrepareBatchExports(options, controls)) return kFailed;
+
+    RunOptions runOptions;
+    runOptions.resumeRun = resumeRun;
+    runOptions.detailDelay = milliseconds(options.delayMs);
+    int code = kDone;
+    {
+        StopSignals signals([&controls] { StopSearch(controls); });
+        const StartRefusal refusal = StartSearch(controls, runOptions);
+        if (refusal != StartRefusal::None) {
+            if (refusal == StartRefusal::CannotResume)
+                Fail("run " + std::to_string(resumeRun) + " cannot be resumed: " + store->LastError());
+            return refusal == StartRefusal::NoKeyword ? kUsage : kFailed;
+        }
+        WaitForTheEnd(controls);
+        const std::string failure = controls.NetworkFailure();
+        if (signals.Received()) {
+            code = kInterrupted;
+        } else if (!failure.empty() && controls.RowCount() == 0) {
+            Fail(failure);
+            code = kFailed;
+        }
+        // Also after a signal: the rows so far are the user's.
+        if (!options.out.empty() && !WriteOut(options.out, controls, store.get(), resumeRun) && code == kDone)
+            code = kFailed;
+    }
+    DestroySharedSession();
+    return code;
+}
+
+}  // namespace tarvolin::cli

@@ -1,0 +1,49 @@
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <ctime>
+
+#include "cli/Command.h"
+#include "cli/ExitCode.h"
+#include "cli/StoreAccess.h"
+
+namespace tarvolin::cli {
+
+namespace {
+
+std::string LocalTime(StoreTime time) {
+    const std::time_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+class Runs : public Command {
+public:
+    std::string Name() const override { return "runs"; }
+    std::string Description() const override {
+        return "List the stored runs: id, start, keyword, outcome, rows (tab-separated)";
+    }
+    void Define(CLI::App&) override {}
+    int Execute() override {
+        const std::shared_ptr<HarvestStore> store = OpenStore(true);
+        if (!store) return kFailed;
+        for (const RunRecord& run : store->Runs()) {
+            std::printf("%lld\t%s\t%s\t%s\t%lld\n", static_cast<long long>(run.id),
+                        LocalTime(run.started).c_str(), TextToUtf8(run.keyword).c_str(),
+                        std::string(RunOutcomeText(run.outcome)).c_str(), run.rowCount);
+        }
+        return kDone;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeRunsCommand() {
+    return std::make_unique<Runs>();
+}
+
+}  // namespace tarvolin::cli

@@ -1,0 +1,38 @@
+#include "cli/StoreAccess.h"
+
+#include <charconv>
+
+#include "cli/Terminal.h"
+#include "crawl/StoreTexts.h"
+
+namespace tarvolin::cli {
+
+std::shared_ptr<HarvestStore> OpenStore(bool required) {
+    auto store = std::make_shared<HarvestStore>();
+    const std::string path = HarvestStore::DefaultPath();
+    const StoreOpening opening = store->Open(path);
+    const Text told = StoreOpeningText(opening);
+    if (!told.empty()) Terminal::Instance().Line(TextToUtf8(told));
+    if (opening.kind != StoreOpening::Failed) return store;
+    if (required)
+        Terminal::Instance().Line("tarvolin-cli: the harvest store " + path +
+                                  " cannot be opened: " + opening.detail);
+    return required ? nullptr : store;
+}
+
+std::optional<RunRecord> FindRun(HarvestStore& store, RunId run) {
+    for (RunRecord& record : store.Runs())
+        if (record.id == run) return std::move(record);
+    Terminal::Instance().Line("tarvolin-cli: there is no run " + std::to_string(run) +
+                              " in the harvest store");
+    return std::nullopt;
+}
+
+std::optional<RunId> ParseRunId(const std::string& text) {
+    RunId run = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), run);
+    if (error != std::errc() || end != text.data() + text.size() || run <= 0) return std::nullopt;
+    return run;
+}
+
+}  // namespace tarvolin::cli

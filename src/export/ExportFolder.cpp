@@ -1,0 +1,40 @@
+#include "export/ExportFolder.h"
+
+#include <mutex>
+
+#include "platform/Folders.h"
+
+namespace tarvolin {
+
+namespace {
+
+struct Chosen {
+    std::mutex mutex;
+    std::string folder;
+};
+
+Chosen& TheChosen() {
+    static auto* chosen = new Chosen();  // the search thread may still export at exit
+    return *chosen;
+}
+
+}  // namespace
+
+std::string ExportFolder() {
+    {
+        std::lock_guard lock(TheChosen().mutex);
+        if (!TheChosen().folder.empty()) return TheChosen().folder;
+    }
+    const std::string runDirectory = platform::RunDirectory();
+    if (runDirectory.empty()) return {};
+    return (runDirectory.back() == '/' ? runDirectory : runDirectory + '/') + "导出表格";
+}
+
+void SetExportFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::lock_guard lock(TheChosen().mutex);
+    TheChosen().folder = std::move(folder);
+}
+
+}  // namespace tarvolin

@@ -1,0 +1,172 @@
+#include "export/RowFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "export/ExportTexts.h"
+
+namespace tarvolin {
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return text;
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string SystemReason(const std::string& doing) {
+    return doing + ": " + std::strerror(errno);
+}
+
+RowFile::Fields Headers(std::array<std::string, 7>& keep) {
+    RowFile::Fields fields;
+    for (std::size_t i = 0; i < keep.size(); ++i) {
+        keep[i] = TextToUtf8(export_texts::AllColumnHeaders()[i]);
+        fields[i] = keep[i];
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+bool RowFile::KindOf(const std::string& path, Kind& kind) {
+    const std::string lower = Lower(path);
+    if (EndsWith(lower, ".xlsx"))
+        kind = Kind::Xlsx;
+    else if (EndsWith(lower, ".csv"))
+        kind = Kind::Csv;
+    else
+        return false;
+    return true;
+}
+
+RowFile RowFile::Create(const std::string& path, std::string* error) {
+    RowFile file;
+    if (!KindOf(path, file.kind_)) {
+        *error = path + ": the file name must end in .xlsx or .csv";
+        return {};
+    }
+    file.path_ = path;
+    if (file.kind_ == Kind::Xlsx) {
+        // The writer renames into place itself; it needs no name of ours.
+        file.app_ = platform::SpreadsheetApplication::Create();
+        if (!file.app_.Held() || !file.app_.Workbooks().Add()) {
+            *error = "the spreadsheet writer cannot be started";
+            return {};
+        }
+        file.sheet_ = file.app_.Sheets().Item(1);
+    } else {
+        file.temporary_ = path + ".part-" + std::to_string(::getpid());
+        file.csv_ = std::fopen(file.temporary_.c_str(), "wb");
+        if (!file.csv_) {
+            *error = SystemReason(path);
+            return {};
+        }
+        std::fputs(kBom, file.csv_);
+    }
+    std::array<std::string, 7> keep;
+    file.Add(Headers(keep));
+    file.rows_ = 0;
+    return file;
+}
+
+RowFile::~RowFile() {
+    Discard();
+}
+
+RowFile::RowFile(RowFile&& other) noexcept {
+    *this = std::move(other);
+}
+
+RowFile& RowFile::operator=(RowFile&& other) noexcept {
+    if (this == &other) return *this;
+    Discard();
+    kind_ = other.kind_;
+    path_ = std::move(other.path_);
+    temporary_ = std::move(other.temporary_);
+    csv_ = std::exchange(other.csv_, nullptr);
+    app_ = std::exchange(other.app_, {});
+    sheet_ = std::exchange(other.sheet_, {});
+    rows_ = other.rows_;
+    lines_ = other.lines_;
+    failed_ = other.failed_;
+    return *this;
+}
+
+bool RowFile::Add(const Fields& fields) {
+    if (kind_ == Kind::Csv) {
+        if (!csv_) return false;
+        std::string line;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i) line += ',';
+            line += CsvField(fields[i]);
+        }
+        line += "\r\n";
+        if (std::fwrite(line.data(), 1, line.size(), csv_) != line.size()) failed_ = true;
+    } else {
+        if (!sheet_.Held()) return false;
+        const std::string row = std::to_string(lines_ + 1);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].empty()) continue;
+            const std::string cell = std::string(1, static_cast<char>('A' + i)) + row;
+            if (!sheet_.Range(cell, cell).SetValue(std::string(fields[i]))) failed_ = true;
+        }
+    }
+    ++lines_;
+    ++rows_;
+    return !failed_;
+}
+
+bool RowFile::Commit(std::string* error) {
+    if (kind_ == Kind::Xlsx) {
+        const bool saved = !failed_ && sheet_.SaveAs(path_);
+        Discard();
+        if (!saved) *error = path_ + ": the spreadsheet could not be written";
+        return saved;
+    }
+    if (!csv_) return false;
+    const bool flushed = std::fflush(csv_) == 0 && ::fsync(::fileno(csv_)) == 0;
+    const bool closed = std::fclose(std::exchange(csv_, nullptr)) == 0;
+    if (failed_ || !flushed || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        *error = SystemReason(path_);
+        Discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void RowFile::Discard() {
+    if (csv_) std::fclose(std::exchange(csv_, nullptr));
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    if (app_.Held()) {
+        app_.Workbooks().Close();
+        app_.Quit();
+    }
+    app_ = {};
+    sheet_ = {};
+}
+
+}  // namespace tarvolin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Spreadsheet.h"
+
+namespace tarvolin {
+
+// A file of harvested rows for other programs: the seven columns under their headers, as .xlsx
+// (through the spreadsheet writer) or as .csv in UTF-8 with a byte-order mark, so spreadsheet
+// programs show the Chinese. Written under a temporary name beside the target and renamed into
+// place by Commit: a file is there complete or not at all, and an earlier one stays until then.
+class RowFile {
+public:
+    using Fields = std::array<std::string_view, 7>;
+
+    enum class Kind { Csv, Xlsx };
+    // By the path's extension (either case): .xlsx, else .csv; nothing for any other.
+    static bool KindOf(const std::string& path, Kind& kind);
+
+    // Opens the temporary file; an empty object (Open false) with the reason in *error on failure.
+    static RowFile Create(const std::string& path, std::string* error);
+    RowFile() = default;
+    ~RowFile();  // without a Commit, the temporary file goes
+    RowFile(RowFile&& other) noexcept;
+    RowFile& operator=(RowFile&& other) noexcept;
+
+    bool Open() const { return csv_ != nullptr || sheet_.Held(); }
+    // One row of UTF-8 texts.
+    bool Add(const Fields& fields);
+    // Finishes the file and renames it into place; false with the reason in *error.
+    bool Commit(std::string* error);
+    long long Rows() const { return rows_; }
+
+private:
+    void Discard();
+    Kind kind_ = Kind::Csv;
+    std::string path_;
+    std::string temporary_;
+    std::FILE* csv_ = nullptr;
+    platform::SpreadsheetApplication app_;
+    platform::SpreadsheetSheet sheet_;
+    long long rows_ = 0;   // below the headers
+    long long lines_ = 0;  // with the headers
+    bool failed_ = false;
+};
+
+// A field as one CSV value: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(std::string_view text);
+
+}  // namespace tarvolin
