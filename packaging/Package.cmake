@@ -95,17 +95,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${TARVOLIN_MAINTAINER}")
 set(CPACK_PACKAGE_VENDOR "Tarvolin maintainers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "harvest company contact records from a directory site")
+# CPack puts the summary first and indents this text, writing an empty line as " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "harvest company contact records from a directory site
- Tarvolin searches a business-to-business company directory for a keyword,
- walks every result page, follows each company link and lists one row per
- company: company name, contact person, telephone, mobile, fax, e-mail and
- address. Runs can be paused, continued and stopped; the list is exported to
- spreadsheet files by hand or every few result pages, and every listed row is
- kept on disk.
- .
- The package holds the window program, the command-line front end on the
- same core, and a small directory site to try them on.")
+    "Tarvolin searches a business-to-business company directory for a keyword,
+walks every result page, follows each company link and lists one row per
+company: company name, contact person, telephone, mobile, fax, e-mail and
+address. Runs can be paused, continued and stopped; the list is exported to
+spreadsheet files by hand or every few result pages, and every listed row is
+kept on disk.
+
+The package holds the window program, the command-line front end on the
+same core, and a small directory site to try them on.")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
