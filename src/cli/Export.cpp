@@ -12,6 +12,8 @@ namespace tarvolin::cli {
 
 namespace {
 
+constexpr const char* kExportUsage = "Usage: tarvolin-cli export RUN|--all [--keyword K] [--unique] FILE\n";
+
 // One row per company: a row whose detail page, or whose name with its telephone, came before
 // is left out.
 class UniqueCompanies {
@@ -52,13 +54,15 @@ public:
         if (arguments_.size() != (byRun ? 2u : 1u) || (byRun && !ParseRunId(arguments_[0]))) {
             std::fprintf(stderr,
                          "tarvolin-cli: export needs RUN FILE, --all FILE or --keyword K FILE\n"
-                         "Usage: tarvolin-cli export RUN|--all [--keyword K] [--unique] FILE\n");
+                         "%s",
+                         kExportUsage);
             return kUsage;
         }
         const std::string& path = arguments_.back();
         RowFile::Kind kind;
         if (!RowFile::KindOf(path, kind)) {
-            std::fprintf(stderr, "tarvolin-cli: %s: the file name must end in .xlsx or .csv\n", path.c_str());
+            std::fprintf(stderr, "tarvolin-cli: %s: the file name must end in .xlsx or .csv\n%s",
+                         path.c_str(), kExportUsage);
             return kUsage;
         }
         const std::shared_ptr<HarvestStore> store = OpenStore(true);

@@ -1,0 +1,144 @@
+#include "CliProcess.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarvolin::testing {
+
+namespace {
+
+std::atomic<int> counter{0};
+
+}  // namespace
+
+CliProcess::CliProcess(const std::string& store, const std::vector<std::string>& args) {
+    errPath_ = store + ".stderr-" + std::to_string(++counter);
+    std::vector<std::string> argv = {TARVOLIN_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& arg : argv)
+        raw.push_back(arg.data());
+    raw.push_back(nullptr);
+    const std::string storeVariable = "TARVOLIN_STORE=" + store;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::putenv(const_cast<char*>(storeVariable.c_str()));
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    ::close(err);
+    outFd_ = fds[0];
+}
+
+CliProcess::~CliProcess() {
+    if (pid_ > 0 && !waited_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (outFd_ >= 0) ::close(outFd_);
+    std::filesystem::remove(errPath_);
+}
+
+bool CliProcess::ReadLine(std::string& line) {
+    for (;;) {
+        const std::size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t got = outFd_ >= 0 ? ::read(outFd_, buffer, sizeof buffer) : 0;
+        if (got <= 0) return false;
+        out_.append(buffer, got);
+        pending_.append(buffer, got);
+    }
+}
+
+void CliProcess::Signal(int signal) {
+    ::kill(pid_, signal);
+}
+
+int CliProcess::Finish() {
+    std::string line;
+    while (ReadLine(line)) {
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CliProcess::Err() const {
+    std::ifstream in(errPath_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+CliResult RunCli(const std::string& store, const std::vector<std::string>& args) {
+    CliProcess cli(store, args);
+    CliResult result;
+    result.code = cli.Finish();
+    result.out = cli.Out();
+    result.err = cli.Err();
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text, bool skipHeader) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    if (skipHeader && !lines.empty()) lines.erase(lines.begin());
+    return lines;
+}
+
+std::set<std::string> LineSet(const std::string& text, bool skipHeader) {
+    const std::vector<std::string> lines = Lines(text, skipHeader);
+    return {lines.begin(), lines.end()};
+}
+
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvolin-cli-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+TempFolder::~TempFolder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+}
+
+}  // namespace tarvolin::testing

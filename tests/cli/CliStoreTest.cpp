@@ -1,0 +1,71 @@
+// tarvolin-cli runs, export and forget over a store filled by headless runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "CliProcess.h"
+#include "TestSite.h"
+
+namespace tarvolin::testing {
+namespace {
+
+class CliStoreTest : public ::testing::Test {
+protected:
+    std::string Store() const { return folder.Path("harvest.sqlite3"); }
+    CliResult Cli(const std::vector<std::string>& args) { return RunCli(Store(), args); }
+    std::size_t RowsIn(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return Lines(text.str(), true).size();
+    }
+    TestSite site;
+    TempFolder folder;
+};
+
+TEST_F(CliStoreTest, RunsAreListedExportedAndForgotten) {
+    for (const char* keyword : {"灯具@pages=2", "灯具@pages=2", "五金@pages=1"})
+        ASSERT_EQ(Cli({"search", keyword, "--site", site.Address(), "--quiet"}).code, 0);
+
+    const CliResult runs = Cli({"runs"});
+    ASSERT_EQ(runs.code, 0) << runs.err;
+    const std::vector<std::string> lines = Lines(runs.out, false);
+    ASSERT_EQ(lines.size(), 3u) << runs.out;
+    EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("\t灯具@pages=2\tfinished\t"), std::string::npos) << lines[0];
+    const std::size_t perRun = std::stoul(lines[0].substr(lines[0].rfind('\t') + 1));
+    const std::size_t other = std::stoul(lines[2].substr(lines[2].rfind('\t') + 1));
+    ASSERT_GT(perRun, 0u);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t rows;
+    };
+    const std::vector<Case> cases = {
+        {{"1"}, perRun},
+        {{"--all"}, 2 * perRun + other},
+        {{"--keyword", "灯具@pages=2"}, 2 * perRun},
+        {{"--all", "--unique"}, perRun + other},
+        {{"--keyword", "灯具@pages=2", "--unique"}, perRun},
+    };
+    for (const Case& c : cases) {
+        const std::string file = folder.Path("export.csv");
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file);
+        const CliResult result = Cli(args);
+        ASSERT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(RowsIn(file), c.rows) << args[1];
+    }
+    EXPECT_EQ(Cli({"export", "9", folder.Path("none.csv")}).code, 1);
+
+    ASSERT_EQ(Cli({"forget", "1"}).code, 0);
+    EXPECT_EQ(Lines(Cli({"runs"}).out, false).size(), 2u);
+    EXPECT_EQ(Cli({"forget", "1"}).code, 1);
+    ASSERT_EQ(Cli({"forget", "--all"}).code, 0);
+    EXPECT_TRUE(Cli({"runs"}).out.empty());
+}
+
+}  // namespace
+}  // namespace tarvolin::testing
