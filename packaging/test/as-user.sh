@@ -75,7 +75,8 @@ else
 fi
 kill $pid
 wait $pid 2>/dev/null
+exit 0
 WINDOW
 timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" bash window.sh
-check "the window run script ended" test $? -eq 0
-exit 0
+check "the window session ended in time" test $? -eq 0
+echo "done" >>"$out"
