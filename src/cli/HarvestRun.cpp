@@ -165,6 +165,8 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
                 Fail("run " + std::to_string(resumeRun) + " cannot be resumed: " + store->LastError());
             return refusal == StartRefusal::NoKeyword ? kUsage : kFailed;
         }
+        // A signal that came while the run was being started found nothing to stop.
+        if (signals.Received()) StopSearch(controls);
         WaitForTheEnd(controls);
         const std::string failure = controls.NetworkFailure();
         if (signals.Received()) {

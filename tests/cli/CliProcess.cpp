@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,17 +20,35 @@ namespace {
 
 std::atomic<int> counter{0};
 
+// The program's arguments and environment, made before fork: the child may only exec.
+class CliCommand {
+public:
+    CliCommand(const std::string& store, const std::vector<std::string>& args)
+        : storeVariable_("TARVOLIN_STORE=" + store) {
+        argv_ = {TARVOLIN_CLI};
+        argv_.insert(argv_.end(), args.begin(), args.end());
+        for (std::string& arg : argv_)
+            raw_.push_back(arg.data());
+        raw_.push_back(nullptr);
+    }
+    // In the child, with its standard streams in place.
+    [[noreturn]] void Exec() {
+        ::putenv(storeVariable_.data());
+        ::execv(raw_[0], raw_.data());
+        ::_exit(127);
+    }
+
+private:
+    std::string storeVariable_;
+    std::vector<std::string> argv_;
+    std::vector<char*> raw_;
+};
+
 }  // namespace
 
 CliProcess::CliProcess(const std::string& store, const std::vector<std::string>& args) {
     errPath_ = store + ".stderr-" + std::to_string(++counter);
-    std::vector<std::string> argv = {TARVOLIN_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& arg : argv)
-        raw.push_back(arg.data());
-    raw.push_back(nullptr);
-    const std::string storeVariable = "TARVOLIN_STORE=" + store;
+    CliCommand command(store, args);
     int fds[2];
     if (::pipe(fds) != 0) return;
     const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -39,9 +58,7 @@ CliProcess::CliProcess(const std::string& store, const std::vector<std::string>&
         ::dup2(err, STDERR_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
-        ::putenv(const_cast<char*>(storeVariable.c_str()));
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
+        command.Exec();
     }
     ::close(fds[1]);
     ::close(err);
@@ -101,6 +118,33 @@ CliResult RunCli(const std::string& store, const std::vector<std::string>& args)
     result.out = cli.Out();
     result.err = cli.Err();
     return result;
+}
+
+std::string RunCliOnTerminal(const std::string& store, const std::vector<std::string>& args, int* code) {
+    CliCommand command(store, args);
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::close(master);
+        ::close(slave);
+        command.Exec();
+    }
+    ::close(slave);
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(master, buffer, sizeof buffer)) > 0)  // EIO once the child has gone
+        text.append(buffer, got);
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text;
 }
 
 std::vector<std::string> Lines(const std::string& text, bool skipHeader) {

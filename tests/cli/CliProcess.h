@@ -41,6 +41,8 @@ struct CliResult {
     std::string err;
 };
 CliResult RunCli(const std::string& store, const std::vector<std::string>& args);
+// Runs it with standard error on a pseudo-terminal; what it wrote there (exit code in *code).
+std::string RunCliOnTerminal(const std::string& store, const std::vector<std::string>& args, int* code);
 
 // The lines of a text, without the line ends; the first dropped when skipHeader.
 std::vector<std::string> Lines(const std::string& text, bool skipHeader);

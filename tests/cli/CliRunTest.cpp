@@ -87,6 +87,24 @@ TEST_F(CliRunTest, RowsAndOutFilesHoldWhatTheCoreLists) {
     EXPECT_EQ(LineSet(XlsxRows(xlsx), true), CoreRows("\t"));
 }
 
+TEST_F(CliRunTest, ATerminalGetsOneProgressLineRedrawnInPlaceUnlessQuiet) {
+    for (const bool quiet : {false, true}) {
+        std::vector<std::string> args = {"search", "灯具@pages=2", "--site", site.Address()};
+        if (quiet) args.push_back("--quiet");
+        int code = -1;
+        const std::string shown = RunCliOnTerminal(Store(), args, &code);
+        EXPECT_EQ(code, 0) << shown;
+        if (quiet) {
+            EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("rows/s"), std::string::npos) << shown;
+        } else {
+            EXPECT_NE(shown.find("\r\x1b[Kpage "), std::string::npos) << shown;
+            EXPECT_NE(shown.find("rows/s"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("搜索完毕"), std::string::npos) << shown;
+        }
+    }
+}
+
 TEST_F(CliRunTest, JsonLinesNameEveryField) {
     const CliResult run = Cli({"search", "灯具@pages=1", "--quiet", "--format", "jsonl"});
     ASSERT_EQ(run.code, 0) << run.err;
