@@ -23,7 +23,7 @@ namespace {
 // What the window's handlers call in the rest of the program.
 tarvolin::WindowActions ProgramActions() {
     tarvolin::WindowActions actions;
-    actions.start = &tarvolin::StartSearch;
+    actions.start = [](tarvolin::Controls& window) { tarvolin::StartSearch(window); };
     actions.pause = &tarvolin::PauseWorkers;
     actions.resume = &tarvolin::ResumeWorkers;
     actions.stop = &tarvolin::StopSearch;

@@ -33,9 +33,9 @@ void DetailWorker(const RunContext& run, int k) {
     // A resumed run holds this company's row already.
     const bool stored = listed && run.storedUrls && run.storedUrls->Contains(url);
     if (listed && !stored && platform::Checkpoint()) {
-        const Text page = FetchPage(url);
+        Text page = FetchPage(url);
         if (platform::StopRequested()) return;
-        const std::optional<ResultRow> row = ReadResultRow(matcher, page);
+        const std::optional<ResultRow> row = ReadResultRow(matcher, std::move(page));
         if (row) {
             if (!platform::Checkpoint()) return;
             // Stored before it is shown: every listed row is in the store.

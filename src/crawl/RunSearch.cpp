@@ -88,9 +88,9 @@ private:
         controls_.SetPanelText(kHintPanel, IsMultipleOf(page, 4.0)
                                                ? "温馨提醒：  【推荐在网速较好的时候使用！！】"_t
                                                : "温馨提醒：【表格里单击鼠标右键，可以弹出菜单】"_t);
-        const Text html = FetchPage(ResultPageAddress(keyword_, page));
+        Text html = FetchPage(ResultPageAddress(keyword_, page));
         if (platform::StopRequested()) return false;
-        if (!CollectLinks(html)) return false;
+        if (!CollectLinks(std::move(html))) return false;
 
         linkCount_ += RunState::Instance().DetailUrlCount();
         controls_.SetPanelText(kLinksPanel, "成功获取："_t + IntToText(linkCount_) + "条"_t);
@@ -99,9 +99,9 @@ private:
         return StartWorkers() && WaitForWorkers() && EndPageWorkers() && ExportIfDue(page);
     }
 
-    bool CollectLinks(const Text& html) {
+    bool CollectLinks(Text&& html) {
         std::vector<Text> links;
-        if (matcher_.ExecutePattern(LinkPattern(), html)) {
+        if (matcher_.ExecutePattern(LinkPattern(), std::move(html))) {
             for (int j = 1; j <= matcher_.MatchCount(); ++j) {
                 Text link = matcher_.SubMatchText(j, 1);
                 if (!RemoveSpaces(link).empty()) links.push_back(std::move(link));

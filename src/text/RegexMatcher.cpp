@@ -6,21 +6,15 @@
 #include "platform/Codepage.h"
 #include "platform/ScriptRegExp.h"
 #include "text/Encodings.h"
+#include "text/SubjectUnits.h"
 #include "text/TextOps.h"
 
 namespace tarvolin {
 
 namespace {
 
-// The UTF-16 units of a Text: GbkToUtf16 without its terminator, in one converting pass. Every
-// unit stands for at least one byte, so the Text's length is room enough.
 std::u16string UnitsOf(const Text& text) {
-    if (text.empty()) return {};
-    std::u16string units(static_cast<std::size_t>(text.length()), u'\0');
-    const int written = platform::MultiByteToWideChar(platform::kCpGbk, 0, text.c_str(), text.length(),
-                                                      units.data(), text.length());
-    units.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return units;
+    return SubjectUnits(text);
 }
 
 // Links and most field values are plain ASCII, whose code page 936 form is the units themselves.
@@ -68,6 +62,16 @@ RegexMatcher& RegexMatcher::operator=(const RegexMatcher& other) = default;
 
 bool RegexMatcher::ExecutePattern(const Text& pattern, const Text& subject, bool caseSensitive,
                                   bool multiline, bool global) {
+    return Execute(pattern, SubjectUnits(subject), caseSensitive, multiline, global);
+}
+
+bool RegexMatcher::ExecutePattern(const Text& pattern, Text&& subject, bool caseSensitive, bool multiline,
+                                  bool global) {
+    return Execute(pattern, SubjectUnits(std::move(subject).TakeBytes()), caseSensitive, multiline, global);
+}
+
+bool RegexMatcher::Execute(const Text& pattern, std::u16string&& subject, bool caseSensitive, bool multiline,
+                           bool global) {
     regex_.reset();
     matches_.reset();
     auto regex = std::make_shared<platform::ScriptRegExp>();
@@ -76,7 +80,7 @@ bool RegexMatcher::ExecutePattern(const Text& pattern, const Text& subject, bool
     regex->SetGlobal(global);
     regex->SetBudget(budget_);
     regex->SetPattern(UnitsOf(pattern));
-    subject_ = std::make_shared<const std::u16string>(UnitsOf(subject));
+    subject_ = std::make_shared<const std::u16string>(std::move(subject));
     matches_ = regex->Execute(subject_);
     // A matcher whose execute failed answers every query, its pattern included, with empty values.
     if (matches_) regex_ = std::move(regex);

@@ -26,6 +26,10 @@ public:
     // True when the engine returned a match collection (also an empty one).
     bool ExecutePattern(const Text& pattern, const Text& subject, bool caseSensitive = false,
                         bool multiline = true, bool global = true);
+    // The same for a subject its owner gives up: a large one is never held beside its UTF-16
+    // form in full.
+    bool ExecutePattern(const Text& pattern, Text&& subject, bool caseSensitive = false,
+                        bool multiline = true, bool global = true);
     Text GetPattern() const;
     Text ReplaceMatches(const Text& replacement) const;
     int MatchCount() const;
@@ -39,6 +43,9 @@ public:
     std::chrono::milliseconds ExecuteBudget() const { return budget_; }
 
 private:
+    bool Execute(const Text& pattern, std::u16string&& subject, bool caseSensitive, bool multiline,
+                 bool global);
+
     std::shared_ptr<platform::ScriptRegExp> regex_;
     std::shared_ptr<platform::MatchCollection> matches_;
     // The subject of the last execute as UTF-16 units. The match collection reads its texts from

@@ -46,6 +46,8 @@ public:
     const char* c_str() const { return bytes_.c_str(); }
     int length() const { return static_cast<int>(bytes_.size()); }
     bool empty() const { return bytes_.empty(); }
+    // Hands the bytes over, for a consumer that takes the text apart as it goes.
+    std::string TakeBytes() && { return std::move(bytes_); }
 
     Text& operator+=(const Text& more) {
         bytes_ += more.bytes_;
@@ -72,7 +74,9 @@ Text Utf8Text(std::string_view utf8);
 std::string TextToUtf8(const Text& text);
 
 inline namespace literals {
-inline Text operator""_t(const char* utf8, std::size_t size) { return Utf8Text(std::string_view(utf8, size)); }
+inline Text operator""_t(const char* utf8, std::size_t size) {
+    return Utf8Text(std::string_view(utf8, size));
+}
 }  // namespace literals
 
 }  // namespace tarvolin

@@ -59,7 +59,7 @@ protected:
         MessageBoxes::ClearNextAnswers();
         MessageBoxes::ClearLog();
         WindowActions actions;
-        actions.start = StartSearch;
+        actions.start = [](Controls& window) { StartSearch(window); };
         actions.pause = PauseWorkers;
         actions.resume = ResumeWorkers;
         actions.stop = StopSearch;
