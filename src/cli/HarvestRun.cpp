@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -39,15 +40,44 @@ void Fail(const std::string& reason) {
     Terminal::Instance().Line("tarvolin-cli: " + reason);
 }
 
+std::string PercentEncoded(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The session's credentials reach only a connection that is already open, and each request opens
+// its own; credentials in the proxy's address go with every request.
+std::string ProxyAddress(const HarvestOptions& options) {
+    std::string proxy = options.proxy;
+    if (options.proxyUser.empty()) return proxy;
+    std::size_t hostStart = proxy.find("://");
+    if (hostStart == std::string::npos) {
+        proxy = "http://" + proxy;
+        hostStart = 4;
+    }
+    hostStart += 3;
+    const std::size_t colon = options.proxyUser.find(':');
+    std::string credentials = PercentEncoded(std::string_view(options.proxyUser).substr(0, colon));
+    if (colon != std::string::npos)
+        credentials += ':' + PercentEncoded(std::string_view(options.proxyUser).substr(colon + 1));
+    return proxy.insert(hostStart, credentials + '@');
+}
+
 bool UseProxy(const HarvestOptions& options) {
     if (options.proxy.empty()) return true;
-    const std::size_t colon = options.proxyUser.find(':');
-    const std::string user = options.proxyUser.substr(0, colon);
-    const std::string password =
-        colon == std::string::npos ? std::string() : options.proxyUser.substr(colon + 1);
     HttpSession* session = SharedSession();
     if (!session) return false;
-    session->SetProxy(Utf8Text(options.proxy), Utf8Text(user), Utf8Text(password));
+    session->SetProxy(Utf8Text(ProxyAddress(options)));
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "CliProcess.h"
 #include "RunFixture.h"
@@ -198,6 +200,36 @@ TEST_F(CliRunTest, AnUnreachableSiteGivesOneAndItsReason) {
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("无法连接到 127.0.0.1:" + port + "："), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("没有搜索到"), std::string::npos) << result.err;
+}
+
+TEST_F(CliRunTest, EveryRequestGoesThroughTheProxyWithItsCredentials) {
+    std::mutex mutex;
+    std::vector<std::string> targets;
+    std::vector<std::string> credentials;
+    httplib::Server proxy;
+    proxy.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        targets.push_back(request.target);
+        credentials.push_back(request.get_header_value("Proxy-Authorization"));
+        response.set_content("<html>nothing here</html>", "text/html; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    const int port = proxy.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { proxy.listen_after_bind(); });
+
+    // The site itself cannot be reached: only the proxy can answer.
+    const std::string site = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const CliResult result =
+        RunCli(Store(), {"search", "灯具", "--site", site, "--proxy", "127.0.0.1:" + std::to_string(port),
+                         "--proxy-user", "tarvolin:s3cr@t"});
+    proxy.stop();
+    serving.join();
+    EXPECT_EQ(result.code, 0) << result.err;
+    ASSERT_FALSE(targets.empty());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        EXPECT_EQ(targets[i].rfind(site + "/search/index.php?", 0), 0u) << targets[i];
+        EXPECT_EQ(credentials[i], "Basic dGFydm9saW46czNjckB0");  // base64 of tarvolin:s3cr@t
+    }
 }
 
 TEST_F(CliRunTest, NoResultsIsAFinishedRun) {
