@@ -14,7 +14,11 @@ public:
         return "Harvest the companies found for KEYWORD; rows go to standard output";
     }
     void Define(CLI::App& command) override {
-        command.add_option("KEYWORD", options_.keyword, "What to search the directory for")->required();
+        command.add_option("KEYWORD", options_.keyword, "What to search the directory for")
+            ->required()
+            ->check([](const std::string& keyword) {
+                return keyword.empty() ? std::string("KEYWORD must not be empty") : std::string();
+            });
         DefineHarvestOptions(command, options_);
     }
     int Execute() override { return RunHarvest(options_, 0); }

@@ -176,6 +176,7 @@ TEST_F(CliRunTest, BadArgumentsGiveTwoAndAUsageLine) {
         {},
         {"nonsense"},
         {"search"},
+        {"search", ""},
         {"search", "x", "--format", "xml"},
         {"search", "x", "--every", "0"},
         {"search", "x", "--out", "rows.txt"},
