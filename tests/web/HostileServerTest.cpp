@@ -157,6 +157,8 @@ TEST_F(HostileServerTest, ARedirectChainHasNoMoreTimeThanItsFirstRequest) {
 // rather than left open and unread; the next request goes out on a new one. The connection of a
 // body read to its end is kept for the next request.
 TEST_F(HostileServerTest, AnEndlessBodyIsCutAtTheCapAndItsConnectionClosed) {
+    // The cap, not the deadline, must end these bodies, also on a slow (instrumented) build.
+    SharedSession()->SetRequestDeadline(60000);
     const std::string block(1 << 20, 'z');
     const std::pair<const char*, std::string> framings[] = {
         {"HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", block},
