@@ -163,6 +163,26 @@ TEST_F(CliRunTest, InterruptKeepsTheRowsAndResumeFetchesOnlyTheMissingPages) {
     EXPECT_EQ(Lines(FileText(all), true).size(), companies);
 }
 
+TEST_F(CliRunTest, ARunWhoseProgramWasKilledIsResumed) {
+    const std::string keyword = "灯具@pages=2";
+    {
+        CliProcess cli(Store(), {"search", keyword, "--site", site.Address(), "--delay", "40", "--quiet"});
+        std::string line;
+        for (int rows = 0; rows <= 3; ++rows)
+            ASSERT_TRUE(cli.ReadLine(line)) << cli.Err();
+        cli.Signal(SIGKILL);
+        EXPECT_EQ(cli.Finish(), -1);
+    }
+    const CliResult resumed = Cli({"resume", "1", "--quiet"});
+    ASSERT_EQ(resumed.code, 0) << resumed.err;
+    HarvestStore store;
+    ASSERT_EQ(store.Open(Store()).kind, StoreOpening::Ok);
+    const std::vector<RunRecord> runs = store.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outcome, RunOutcome::Finished);
+    EXPECT_EQ(static_cast<std::size_t>(runs[0].rowCount), SiteRows(keyword).size());
+}
+
 TEST_F(CliRunTest, ResumingARunThatFinishedIsARuntimeError) {
     ASSERT_EQ(Cli({"search", "灯具@pages=1", "--quiet"}).code, 0);
     const CliResult again = Cli({"resume", "1"});
