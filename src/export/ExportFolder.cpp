@@ -21,13 +21,8 @@ Chosen& TheChosen() {
 }  // namespace
 
 std::string ExportFolder() {
-    {
-        std::lock_guard lock(TheChosen().mutex);
-        if (!TheChosen().folder.empty()) return TheChosen().folder;
-    }
-    const std::string runDirectory = platform::RunDirectory();
-    if (runDirectory.empty()) return {};
-    return (runDirectory.back() == '/' ? runDirectory : runDirectory + '/') + "导出表格";
+    std::lock_guard lock(TheChosen().mutex);
+    return TheChosen().folder.empty() ? platform::ExportFolder() : TheChosen().folder;
 }
 
 void SetExportFolder(std::string folder) {
