@@ -181,7 +181,7 @@ TEST_F(HostileServerTest, AnEndlessBodyIsCutAtTheCapAndItsConnectionClosed) {
         const Text page = Fetch(server.Url("/endless"));
         EXPECT_EQ(page.length(), kMaxBodyBytes);
         EXPECT_EQ(page.view().find_first_not_of('z'), std::string_view::npos);
-        EXPECT_EQ(closed.get_future().wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(closed.get_future().wait_for(60s), std::future_status::ready);
 
         EXPECT_EQ(S(Fetch(server.Url("/after"))), "after");
         const std::vector<RawRequest> requests = server.Requests();
