@@ -41,9 +41,9 @@ std::stop_token CallerStopToken() {
 }
 
 void MakeExportFolder() {
-    const std::string runDirectory = platform::RunDirectory();
-    if (runDirectory.empty()) return;
-    std::string folder = runDirectory + "/导出表格";
+    // Beside the program, or in the user's documents for an installed copy.
+    std::string folder = platform::ExportFolder();
+    if (folder.empty()) return;
     if (platform::PathIsDirectory(folder)) return;
     if (folder.back() != '/') folder += '/';
     platform::MakeSureDirectoryPathExists(folder);  // a failure leaves the exports to fail later
