@@ -70,12 +70,8 @@ RowFile RowFile::Create(const std::string& path, std::string* error) {
     file.path_ = path;
     if (file.kind_ == Kind::Xlsx) {
         // The writer renames into place itself; it needs no name of ours.
-        file.app_ = platform::SpreadsheetApplication::Create();
-        if (!file.app_.Held() || !file.app_.Workbooks().Add()) {
-            *error = "the spreadsheet writer cannot be started";
-            return {};
-        }
-        file.sheet_ = file.app_.Sheets().Item(1);
+        file.xlsx_ = platform::XlsxRows::Create(path, error);
+        if (!file.xlsx_) return {};
     } else {
         file.temporary_ = path + ".part-" + std::to_string(::getpid());
         file.csv_ = std::fopen(file.temporary_.c_str(), "wb");
@@ -106,8 +102,7 @@ RowFile& RowFile::operator=(RowFile&& other) noexcept {
     path_ = std::move(other.path_);
     temporary_ = std::move(other.temporary_);
     csv_ = std::exchange(other.csv_, nullptr);
-    app_ = std::exchange(other.app_, {});
-    sheet_ = std::exchange(other.sheet_, {});
+    xlsx_ = std::move(other.xlsx_);
     rows_ = other.rows_;
     lines_ = other.lines_;
     failed_ = other.failed_;
@@ -125,13 +120,8 @@ bool RowFile::Add(const Fields& fields) {
         line += "\r\n";
         if (std::fwrite(line.data(), 1, line.size(), csv_) != line.size()) failed_ = true;
     } else {
-        if (!sheet_.Held()) return false;
-        const std::string row = std::to_string(lines_ + 1);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].empty()) continue;
-            const std::string cell = std::string(1, static_cast<char>('A' + i)) + row;
-            if (!sheet_.Range(cell, cell).SetValue(std::string(fields[i]))) failed_ = true;
-        }
+        if (!xlsx_) return false;
+        if (!xlsx_->AddRow(fields)) failed_ = true;
     }
     ++lines_;
     ++rows_;
@@ -140,9 +130,9 @@ bool RowFile::Add(const Fields& fields) {
 
 bool RowFile::Commit(std::string* error) {
     if (kind_ == Kind::Xlsx) {
-        const bool saved = !failed_ && sheet_.SaveAs(path_);
+        const bool saved = !failed_ && xlsx_ && xlsx_->Commit(error);
+        if (failed_) *error = path_ + ": the spreadsheet could not be written";
         Discard();
-        if (!saved) *error = path_ + ": the spreadsheet could not be written";
         return saved;
     }
     if (!csv_) return false;
@@ -161,12 +151,7 @@ void RowFile::Discard() {
     if (csv_) std::fclose(std::exchange(csv_, nullptr));
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
-    if (app_.Held()) {
-        app_.Workbooks().Close();
-        app_.Quit();
-    }
-    app_ = {};
-    sheet_ = {};
+    xlsx_.reset();
 }
 
 }  // namespace tarvolin

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Spreadsheet.h"
+#include "platform/XlsxRows.h"
 
 namespace tarvolin {
 
 // A file of harvested rows for other programs: the seven columns under their headers, as .xlsx
-// (through the spreadsheet writer) or as .csv in UTF-8 with a byte-order mark, so spreadsheet
-// programs show the Chinese. Written under a temporary name beside the target and renamed into
-// place by Commit: a file is there complete or not at all, and an earlier one stays until then.
+// (streamed row by row, so any number of rows takes the same memory) or as .csv in UTF-8 with a byte-order
+// mark, so spreadsheet programs show the Chinese. Written under a temporary name beside the target and
+// renamed into place by Commit: a file is there complete or not at all, and an earlier one stays until then.
 class RowFile {
 public:
     using Fields = std::array<std::string_view, 7>;
@@ -29,7 +29,7 @@ public:
     RowFile(RowFile&& other) noexcept;
     RowFile& operator=(RowFile&& other) noexcept;
 
-    bool Open() const { return csv_ != nullptr || sheet_.Held(); }
+    bool Open() const { return csv_ != nullptr || xlsx_ != nullptr; }
     // One row of UTF-8 texts.
     bool Add(const Fields& fields);
     // Finishes the file and renames it into place; false with the reason in *error.
@@ -42,8 +42,7 @@ private:
     std::string path_;
     std::string temporary_;
     std::FILE* csv_ = nullptr;
-    platform::SpreadsheetApplication app_;
-    platform::SpreadsheetSheet sheet_;
+    std::unique_ptr<platform::XlsxRows> xlsx_;
     long long rows_ = 0;   // below the headers
     long long lines_ = 0;  // with the headers
     bool failed_ = false;

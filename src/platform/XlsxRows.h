@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tarvolin::platform {
+
+// An .xlsx file written row by row, in order, in the writer's constant-memory mode: memory stays
+// flat for any number of rows. The file is written under a temporary name beside the target and
+// renamed into place by Commit, so it is there complete or not at all.
+class XlsxRows {
+public:
+    // Null with the reason in *error when the file cannot be begun.
+    static std::unique_ptr<XlsxRows> Create(const std::string& path, std::string* error);
+    ~XlsxRows();  // without a Commit, the temporary file goes
+    XlsxRows(const XlsxRows&) = delete;
+    XlsxRows& operator=(const XlsxRows&) = delete;
+
+    // The next row's cells (UTF-8), from column A; empty cells are left out. False once a write
+    // failed (for instance past the sheet's last row).
+    bool AddRow(std::span<const std::string_view> cells);
+    // Finishes the file and renames it into place; false with the reason in *error.
+    bool Commit(std::string* error);
+
+private:
+    struct Book;
+    XlsxRows(std::unique_ptr<Book> book, std::string path, std::string temporary);
+    std::unique_ptr<Book> book_;
+    std::string path_;
+    std::string temporary_;
+    unsigned row_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace tarvolin::platform
