@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "BareCrawlFloor.h"
 #include "SiteContent.h"
 #include "SiteServer.h"
 #include "store/HarvestStore.h"
@@ -78,48 +79,8 @@ double MedianStartup(const std::vector<std::string>& argv) {
     return Median(seconds);
 }
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-std::string Get(CURL* curl, const std::string& url) {
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(curl);
-    return body;
-}
-
-std::vector<std::string> Links(const std::string& page) {
-    static const std::string marker = "sup-name\"><a href=\"";
-    std::vector<std::string> links;
-    for (std::size_t at = page.find(marker); at != std::string::npos; at = page.find(marker, at)) {
-        at += marker.size();
-        links.push_back(page.substr(at, page.find('"', at) - at));
-    }
-    return links;
-}
-
-// The same pages fetched serially on one connection, with the page waits of a run.
 double BareCurlFloor(const demosite::SiteServer& site) {
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    const std::string search = site.Address() + demosite::SearchTarget(kKeyword);
-    const Clock::time_point start = Clock::now();
-    Get(curl, search);
-    Get(curl, search);
-    for (int page = 1; page <= kPages; ++page) {
-        for (const std::string& link :
-             Links(Get(curl, site.Address() + demosite::SearchTarget(kKeyword, page))))
-            Get(curl, link);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    curl_easy_cleanup(curl);
-    return seconds;
+    return benchfloor::BareCrawlFloor(site.Address(), kKeyword, kPages).seconds;
 }
 
 // A store with one run of rows, filled in one transaction by SQLite's own shell (the store

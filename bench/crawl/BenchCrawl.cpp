@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "BareCrawlFloor.h"
 #include "SiteContent.h"
 #include "SiteServer.h"
 #include "crawl/RunRecording.h"
@@ -54,50 +55,11 @@ std::string WidePage(const std::string& origin) {
     return page + "</body></html>\n";
 }
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-std::string Get(CURL* curl, const std::string& url) {
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(curl);
-    return body;
-}
-
-std::vector<std::string> Links(const std::string& page) {
-    static const std::string marker = "sup-name\"><a href=\"";
-    std::vector<std::string> links;
-    for (std::size_t at = page.find(marker); at != std::string::npos; at = page.find(marker, at)) {
-        at += marker.size();
-        links.push_back(page.substr(at, page.find('"', at) - at));
-    }
-    return links;
-}
-
 void BareCurlLoop(benchmark::State& state) {
     for (auto _ : state) {
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-        const std::string search = site->Address() + demosite::SearchTarget(kKeyword);
-        const auto started = std::chrono::steady_clock::now();
-        Get(curl, search);
-        Get(curl, search);
-        int details = 0;
-        for (int page = 1; page <= kPages; ++page) {
-            for (const std::string& link :
-                 Links(Get(curl, site->Address() + demosite::SearchTarget(kKeyword, page)))) {
-                details += Get(curl, link).empty() ? 0 : 1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        curl_easy_cleanup(curl);
-        if (details != kCompanies) state.SkipWithError("the loop did not fetch every company");
+        const benchfloor::Floor floor = benchfloor::BareCrawlFloor(site->Address(), kKeyword, kPages);
+        floorSeconds = floor.seconds;
+        if (floor.details != kCompanies) state.SkipWithError("the loop did not fetch every company");
     }
 }
 
