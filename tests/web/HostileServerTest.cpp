@@ -20,7 +20,8 @@ constexpr int kIdleMs = 400;
 constexpr int kDeadlineMs = 1200;
 constexpr std::chrono::milliseconds kDrip = 150ms;  // well inside the idle time-out
 // A fetch not back by then hangs: the settings above end every case long before.
-constexpr std::chrono::milliseconds kHung = 15s;
+// Long enough for a 64 MiB body on an instrumented build of a busy machine; only a hung fetch waits it out.
+constexpr std::chrono::milliseconds kHung = 60s;
 
 class HostileServerTest : public ::testing::Test {
 protected:
