@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 constexpr int kIdleMs = 400;
 constexpr int kDeadlineMs = 1200;
 constexpr std::chrono::milliseconds kDrip = 150ms;  // well inside the idle time-out
-// A fetch not back by then hangs: the settings above end every case long before.
-// Long enough for a 64 MiB body on an instrumented build of a busy machine; only a hung fetch waits it out.
+// A fetch not back by then hangs: the settings above end every case long before, also the 64 MiB
+// body on an instrumented build of a busy machine.
 constexpr std::chrono::milliseconds kHung = 60s;
 
 class HostileServerTest : public ::testing::Test {
