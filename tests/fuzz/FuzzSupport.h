@@ -29,6 +29,19 @@ private:
     std::string_view bytes_;
 };
 
+// Whether the bytes hold a CR or an LF: what no header line or URL we send may hold.
+inline bool HasLineBreak(std::string_view bytes) {
+    return bytes.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The bytes with ASCII letters in lower case, as header names and schemes compare.
+inline std::string Lower(std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    return out;
+}
+
 // Names the input being replayed, for the message of a failed check.
 void SetInputName(std::string name);
 

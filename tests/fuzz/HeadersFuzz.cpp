@@ -16,7 +16,8 @@
 namespace tarvolin::fuzz {
 namespace {
 
-bool HasLineBreak(std::string_view bytes) {
+// A line break or a zero byte: neither may reach a cookie or a URL.
+bool HasLineBreakOrZero(std::string_view bytes) {
     return bytes.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
@@ -29,7 +30,7 @@ std::vector<std::string_view> PairsOfJar(std::string_view jar) {
         FUZZ_CHECK(semicolon != std::string_view::npos && semicolon + 1 < jar.size() &&
                    jar[semicolon + 1] == ' ');
         const std::string_view pair = jar.substr(at, semicolon - at);
-        FUZZ_CHECK(pair.find('=') != std::string_view::npos && !HasLineBreak(pair));
+        FUZZ_CHECK(pair.find('=') != std::string_view::npos && !HasLineBreakOrZero(pair));
         pairs.push_back(pair);
         at = semicolon + 2;
     }
@@ -72,7 +73,7 @@ void CheckCookies(const Text& jarBefore, const Text& rawHeaders) {
     }
     // The Cookie line we would send, and the jar made again from it.
     const Text cookieLine = CookieListOfJar(jar);
-    FUZZ_CHECK(!HasLineBreak(cookieLine.view()));
+    FUZZ_CHECK(!HasLineBreakOrZero(cookieLine.view()));
     FUZZ_CHECK(cookieLine.empty() == pairs.empty());
     FUZZ_CHECK(JarFromCookieList(cookieLine) == jar);
 }
@@ -85,7 +86,7 @@ void CheckLocation(const Text& rawHeaders, bool secure) {
         scheme + host + Text::FromBytes(secure ? ":8443/search/list.html" : ":8418/search/list.html");
     const Text location = ResolveLocation(rawHeaders, scheme, host, port, currentUrl);
     if (location.empty()) return;
-    FUZZ_CHECK(!HasLineBreak(location.view()));
+    FUZZ_CHECK(!HasLineBreakOrZero(location.view()));
     const std::string_view head = location.view().substr(0, 8);
     std::string lower(head);
     for (char& c : lower)
@@ -94,7 +95,7 @@ void CheckLocation(const Text& rawHeaders, bool secure) {
     // What the next request would be made of.
     const std::optional<UrlParts> parts = SplitUrl(location);
     FUZZ_CHECK(parts.has_value());
-    FUZZ_CHECK(!HasLineBreak(parts->host.view()) && !HasLineBreak(parts->path.view()));
+    FUZZ_CHECK(!HasLineBreakOrZero(parts->host.view()) && !HasLineBreakOrZero(parts->path.view()));
     FUZZ_CHECK(parts->path.view().starts_with("/"));
 }
 

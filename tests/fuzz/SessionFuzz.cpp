@@ -112,17 +112,6 @@ private:
     std::vector<std::string> requests_;
 };
 
-bool HasLineBreak(std::string_view bytes) {
-    return bytes.find_first_of("\r\n") != std::string_view::npos;
-}
-
-std::string Lower(std::string_view bytes) {
-    std::string out(bytes);
-    for (char& c : out)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    return out;
-}
-
 // Only CR LF ends a line of the block; it opens with a status line and ends with an empty line.
 void CheckHeaderBlock(std::string_view block) {
     if (block.empty()) return;

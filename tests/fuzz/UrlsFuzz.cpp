@@ -12,17 +12,6 @@
 namespace tarvolin::fuzz {
 namespace {
 
-bool HasLineBreak(std::string_view bytes) {
-    return bytes.find_first_of("\r\n") != std::string_view::npos;
-}
-
-std::string Lower(std::string_view bytes) {
-    std::string out(bytes);
-    for (char& c : out)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    return out;
-}
-
 bool IsPlainHost(std::string_view host) {
     return !host.empty() &&
            host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
