@@ -11,6 +11,8 @@ namespace tarvolin {
 // RunState for a new run and starts the search thread. Does nothing while a run is under way.
 void StartSearch(Controls& controls);
 
+inline constexpr int kDefaultRetries = 3;
+
 // How a run started without the window's defaults goes.
 struct RunOptions {
     // A stored run (interrupted or stopped) to take up again: the result pages are walked anew,
@@ -18,6 +20,8 @@ struct RunOptions {
     RunId resumeRun = 0;
     // Waited after each detail page before the next worker's turn; a stop cuts it short.
     std::chrono::milliseconds detailDelay{0};
+    // How often a fetch that failed transiently is tried again; 0 turns retries off.
+    int retries = kDefaultRetries;
 };
 
 // Why a start with options did not start.

@@ -8,12 +8,13 @@ namespace tarvolin {
 namespace {
 
 // These texts are in every store file (and in the schema's check of the column): never change one.
-constexpr std::array<std::pair<RunOutcome, std::string_view>, 5> kOutcomeTexts = {{
+constexpr std::array<std::pair<RunOutcome, std::string_view>, 6> kOutcomeTexts = {{
     {RunOutcome::Running, "running"},
     {RunOutcome::Finished, "finished"},
     {RunOutcome::Stopped, "stopped"},
     {RunOutcome::NoResults, "no results"},
     {RunOutcome::Interrupted, "interrupted"},
+    {RunOutcome::Failed, "failed"},
 }};
 
 }  // namespace

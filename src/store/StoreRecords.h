@@ -42,6 +42,9 @@ struct RunRecord {
     RunOutcome outcome = RunOutcome::Running;
     long long pid = 0;  // of the program that ran it; a hint for people, never proof of life
     long long rowCount = 0;
+    long long failedPages = 0;  // result and company pages still failing after their retries
+    long long emptyPages = 0;   // company pages that answered without company data
+    std::string reason;         // why a failed or stopped run ended so, in UTF-8; empty when none
     bool offered = false;  // its rows were offered back to the user once
 };
 

@@ -57,16 +57,31 @@ HttpSession* SharedSession() {
     return Current().get();
 }
 
+namespace {
+thread_local FetchReport lastReport;
+}  // namespace
+
+FetchReport LastFetchReport() {
+    return lastReport;
+}
+
 Text FetchPage(const Text& url) {
+    lastReport = FetchReport{};
     const std::shared_ptr<HttpSession> session = Current();
-    if (!session) return {};
+    if (!session) {
+        lastReport.failure = "没有网络会话";
+        return {};
+    }
     std::lock_guard exchange(TheShared().exchange);
     const bool sent = session->Get(url);
     std::string failure = sent ? platform::InetLastFailure() : "无法打开地址 " + TextToUtf8(url);
     {
         std::lock_guard lock(TheShared().mutex);
-        TheShared().lastFailure = std::move(failure);
+        TheShared().lastFailure = failure;
     }
+    lastReport.attempts = 1;
+    lastReport.failure = std::move(failure);
+
     if (!sent) return {};
     Text page = session->ReadBodyText(0);
     // Nobody reads a fetched body again, and a page can be large: only the Text is kept.

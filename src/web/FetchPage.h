@@ -26,4 +26,12 @@ Text FetchPage(const Text& url);
 // result is the same either way.
 std::string LastFetchFailure();
 
+// What the latest FetchPage on the calling thread came to, beside the page text it returned.
+struct FetchReport {
+    int status = 0;        // HTTP status of the last exchange; 0 when nothing answered
+    std::string failure;   // why it failed, UTF-8 (a network error, a refused retry); empty when a page came
+    int attempts = 0;      // exchanges made for it, retries included
+};
+FetchReport LastFetchReport();
+
 }  // namespace tarvolin
