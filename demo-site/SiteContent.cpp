@@ -433,9 +433,11 @@ std::string CompanyPath(const std::string& keyword, int n) {
 }
 
 std::optional<CompanyFields> ExpectedCompany(const std::string& keyword, int n) {
-    if (MissingBlockOf(n) != MissingBlock::None) return std::nullopt;
     const Company c = MakeCompany(ParseKeyword(keyword).core, n);
-    return CompanyFields{c.name, c.contact, c.telephone, c.mobile, c.fax, c.mail, c.address};
+    const MissingBlock missing = MissingBlockOf(n);
+    return CompanyFields{c.name,   c.contact, missing == MissingBlock::Telephone ? "" : c.telephone,
+                         c.mobile, missing == MissingBlock::Fax ? "" : c.fax,  c.mail,
+                         c.address};
 }
 
 std::string SearchTarget(const std::string& keyword, int page) {

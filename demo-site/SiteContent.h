@@ -36,7 +36,8 @@ struct Catalogue {
 Catalogue CatalogueFor(const std::string& keyword, const SiteOptions& options);
 
 // The seven fields of company n (counted from 0 over all pages) of a keyword, as its detail page
-// shows them (the e-mail as its visible text). Nothing for a company whose page lacks a block.
+// shows them (the e-mail as its visible text); a block the page lacks (a telephone or fax on some
+// companies) reads as an empty field. Always a value; kept optional for its callers.
 // Companies depend on the keyword without its settings, so "灯具" and "灯具@pages=2" share them.
 using CompanyFields = std::array<std::string, 7>;
 std::optional<CompanyFields> ExpectedCompany(const std::string& keyword, int n);

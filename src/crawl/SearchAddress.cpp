@@ -1,5 +1,7 @@
 #include "crawl/SearchAddress.h"
 
+#include <string>
+
 #include "shell/BuildConstants.h"
 
 namespace tarvolin {
@@ -18,14 +20,22 @@ Text LinkPattern() {
     return Text::FromBytes(R"re(sup-name"><a href="(.*?)")re");
 }
 
+namespace {
+
+// One contact block. Missing, it is passed over; with a value that spans a line (which ".*?"
+// never reads across) it is passed over whole, so the blocks after it are still read.
+std::string ContactBlock(const char* label) {
+    return std::string(R"re((?:[\s]*?<ul><li class="mp6">)re") + label +
+           R"re(：</li><li class="mp7">(?:(.*?)</li></ul>|[\s\S]*?</li></ul>))?)re";
+}
+
+}  // namespace
+
 Text DetailPattern() {
     static const Text pattern = Utf8Text(
-        R"re(<div class="mp4"><b>(.*?)</b><br><br><span class="mtext">(.*?)</span><br><br></div>[\s]*?)re"
-        R"re(<div class="mp5">[\s]*?<ul><li class="mp6">电话：</li><li class="mp7">(.*?)</li></ul>[\s]*?)re"
-        R"re(<ul><li class="mp6">手机：</li><li class="mp7">(.*?)</li></ul>[\s]*?)re"
-        R"re(<ul><li class="mp6">传真：</li><li class="mp7">(.*?)</li></ul>[\s]*?)re"
-        R"re(<ul><li class="mp6">邮件：</li><li class="mp7">(.*?)</li></ul>[\s]*?)re"
-        R"re(<ul><li class="mp6">地址：</li><li class="mp7">(.*?)</li></ul>)re");
+        std::string(R"re(<div class="mp4"><b>(.*?)</b><br><br><span class="mtext">(.*?)</span><br><br></div>)re") +
+        R"re((?:[\s]*?<div class="mp5">)?)re" + ContactBlock("电话") + ContactBlock("手机") + ContactBlock("传真") +
+        ContactBlock("邮件") + ContactBlock("地址"));
     return pattern;
 }
 

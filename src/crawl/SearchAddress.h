@@ -11,7 +11,8 @@ Text ResultPageAddress(const Text& encodedKeyword, int page);
 
 // The pattern of a company link on a result page (group 1: the link).
 Text LinkPattern();
-// The pattern of a company's contact block on its detail page (groups 1-7: the row's fields).
+// The pattern of a company's contact block on its detail page (groups 1-7: the row's fields). The
+// head block (company and contact) must be there; each contact block after it may be missing.
 Text DetailPattern();
 
 }  // namespace tarvolin

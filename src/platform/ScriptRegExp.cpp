@@ -104,7 +104,9 @@ std::shared_ptr<MatchCollection> ScriptRegExp::Execute(std::shared_ptr<const std
 std::optional<std::u16string> ScriptRegExp::Replace(std::u16string_view subject,
                                                     std::u16string_view replacement) const {
     script_regexp::Matches found;
-    if (!script_regexp::FindMatches(pattern_, OptionsOf(*this), subject, found)) return std::nullopt;
+    // Replacing only some of the matches would pass for a whole result.
+    if (!script_regexp::FindMatches(pattern_, OptionsOf(*this), subject, found) || !found.complete)
+        return std::nullopt;
     std::u16string out;
     out.reserve(subject.size());
     std::size_t copied = 0;

@@ -94,11 +94,13 @@ public:
     void SetBudget(std::chrono::milliseconds budget) { budget_ = budget; }
 
     // The matches over subject (every one with Global, else the first); null when the engine
-    // rejects the pattern or gives up on the subject (a limit or the budget is reached).
+    // rejects the pattern or gives up on the subject (a limit or the budget is reached). A limit
+    // met at a start position after some matches ends the search there with the matches found.
     std::shared_ptr<MatchCollection> Execute(std::shared_ptr<const std::u16string> subject) const;
 
     // The subject with the matches replaced by replacement, in which $$, $&, $`, $' and $n / $nn
-    // stand for "$", the match, the text before it, the text after it and a group. Null as Execute.
+    // stand for "$", the match, the text before it, the text after it and a group. Null as Execute,
+    // and also when a limit cut the search short.
     std::optional<std::u16string> Replace(std::u16string_view subject, std::u16string_view replacement) const;
 
 private:

@@ -241,6 +241,11 @@ void Record(const PCRE2_SIZE* ovector, int found, int groups, std::vector<UnitSp
     }
 }
 
+bool IsLimitOfOnePosition(int code) {
+    return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT ||
+           code == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
 }  // namespace
 
 bool FindMatches(std::u16string_view pattern, const Options& options, std::u16string_view subject,
@@ -262,7 +267,13 @@ bool FindMatches(std::u16string_view pattern, const Options& options, std::u16st
         const int found =
             pcre2_match(compiled->code.get(), units, subject.size(), start, 0, data, context.get());
         if (found == PCRE2_ERROR_NOMATCH) break;
-        if (found < 0) return false;
+        if (found < 0) {
+            // A start position that trips a limit ends the run there; the matches before it are
+            // as sound as any, and a caller that reads only the first must not lose it.
+            if (!IsLimitOfOnePosition(found) || result.spans.empty()) return false;
+            result.complete = false;
+            break;
+        }
         Record(ovector, found, compiled->groups, result.spans);
         if (!options.global) break;
         // Resume where the match ended; an empty match steps one unit on.

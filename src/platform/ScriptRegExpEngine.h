@@ -22,11 +22,15 @@ struct Options {
 struct Matches {
     int groups = 0;               // capture groups of the pattern
     std::vector<UnitSpan> spans;  // groups + 1 spans per match
+    // False when a start position tripped a limit after some matches were found: the spans hold
+    // those, and the subject past them was not searched.
+    bool complete = true;
 };
 
 // Runs pattern over subject: every non-overlapping match from left to right with global, else
 // the first. False when the pattern is rejected or the engine gives up: a limit of one start
-// position is reached, the budget is spent, or the calling thread is asked to stop. A suspended
+// position is reached before any match, the budget is spent, or the calling thread is asked to
+// stop. A limit reached after a match ends the run with the matches so far (complete false). A suspended
 // thread holds inside the run, and the time it holds does not count against the budget.
 // Compiled patterns are kept per thread, so running the same pattern again costs no compilation.
 bool FindMatches(std::u16string_view pattern, const Options& options, std::u16string_view subject,

@@ -122,5 +122,23 @@ TEST(ScriptRegExp, EachThreadMatchesOnItsOwn) {
         EXPECT_EQ(counts[t], 200 * (t + 1));
 }
 
+// A start position that trips the engine's limit ends the search there: Execute keeps the matches
+// before it (a reader of the first match loses nothing); Replace, which would replace only some,
+// gives nothing.
+TEST(ScriptRegExp, ALimitAfterAMatchKeepsTheMatchesBeforeIt) {
+    const std::u16string pattern = u"x(\\d)|(a+)+b";
+    const std::u16string subject = u"x1 " + std::u16string(40, u'a') + u"c";
+    ScriptRegExp regex;
+    regex.SetGlobal(true);
+    regex.SetPattern(pattern);
+    const auto matches = regex.Execute(std::make_shared<const std::u16string>(subject));
+    ASSERT_NE(matches, nullptr);
+    ASSERT_EQ(matches->Count(), 1);
+    EXPECT_EQ(matches->Item(0)->Value(), u"x1");
+    EXPECT_FALSE(regex.Replace(subject, u"-").has_value());
+    // The same text without the match first gives up, as any run that finds nothing before a limit.
+    EXPECT_EQ(regex.Execute(std::make_shared<const std::u16string>(subject.substr(2))), nullptr);
+}
+
 }  // namespace
 }  // namespace tarvolin::platform
