@@ -53,14 +53,27 @@ public:
     // Records a run as running and holds its liveness lock until EndRun or this process's end.
     // The run's id; 0 on failure.
     RunId BeginRun(const Text& keyword, const std::string& siteAddress);
-    // Records the end time and outcome (not Running) of a run begun by this object and lets its
-    // lock go. False for a run that is not running here.
-    bool EndRun(RunId run, RunOutcome outcome);
+    // Records the end time, outcome (not Running) and why it ended so (UTF-8; empty when there is
+    // nothing to say) of a run begun by this object and lets its lock go. False for a run that is
+    // not running here.
+    bool EndRun(RunId run, RunOutcome outcome, const std::string& reason = {});
 
-    // Takes up an interrupted or stopped run again: it reads as running under this object's
-    // liveness lock until EndRun, as if just begun. The highest row position the run has stored
-    // (0 when none), so new rows go on after it; nothing when the run cannot be resumed.
+    // Takes up an interrupted, stopped or failed run again: it reads as running under this
+    // object's liveness lock until EndRun, as if just begun. Its count of pages without company
+    // data starts afresh (the new pass fetches every company it has not stored); its failed pages
+    // stay until fetched. The highest row position the run has stored (0 when none), so new rows
+    // go on after it; nothing when the run cannot be resumed.
     std::optional<int> ResumeRun(RunId run);
+
+    // A page of a run that failed after its retries; recording the same page again replaces its
+    // record. ClearFailure forgets the record once the page has been fetched.
+    bool RecordFailure(RunId run, PageKind kind, int position, const Text& url, const std::string& reason,
+                       int attempts);
+    bool ClearFailure(RunId run, PageKind kind, const Text& url);
+    // A company page of the run answered without company data.
+    bool CountEmptyPage(RunId run);
+    // The run's failed pages, result pages first, each kind in position order.
+    std::vector<FailedPage> Failures(RunId run);
 
     // Stores one row of a run, committed to disk before it returns.
     bool AppendRow(RunId run, int position, const Text& detailUrl, const StoredFields& fields);

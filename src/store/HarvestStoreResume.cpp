@@ -21,8 +21,8 @@ constexpr const char* kReadRun =
     "SELECT started, outcome, coalesce((SELECT max(position) FROM run_rows WHERE run = ?1), 0) "
     "FROM runs WHERE id = ?1";
 constexpr const char* kMarkRunning =
-    "UPDATE runs SET outcome = 'running', ended = NULL, pid = ?2 WHERE id = ?1 "
-    "AND outcome IN ('interrupted', 'stopped')";
+    "UPDATE runs SET outcome = 'running', ended = NULL, pid = ?2, empty_pages = 0, reason = '' "
+    "WHERE id = ?1 AND outcome IN ('interrupted', 'stopped', 'failed')";
 
 // One-off statements: a resume happens once per program at most, so none is kept.
 std::optional<ResumableRun> ReadRun(store::StoreState& state, RunId run) {
@@ -63,8 +63,9 @@ std::optional<int> HarvestStore::ResumeRun(RunId run) {
     const std::optional<ResumableRun> found = ReadRun(*state_, run);
     std::optional<int> resumed;
     store::RunLock lock;
-    if (found && found->outcome != "interrupted" && found->outcome != "stopped") {
-        state_->Fail("run " + std::to_string(run) + " is " + found->outcome + ", not interrupted or stopped");
+    if (found && found->outcome != "interrupted" && found->outcome != "stopped" && found->outcome != "failed") {
+        state_->Fail("run " + std::to_string(run) + " is " + found->outcome +
+                     ", not interrupted, stopped or failed");
     } else if (found) {
         // As at the beginning: the lock is held before anyone can see the run running.
         lock = store::RunLock::Take(store::RunLockPath(state_->Path(), run, found->started), &error);

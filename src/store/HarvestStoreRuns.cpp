@@ -34,6 +34,9 @@ RunRecord ReadRun(const StatementUse& use) {
     run.pid = use.Int(store::kRunPid);
     run.offered = use.Int(store::kRunOffered) != 0;
     run.rowCount = use.Int(store::kRunRows);
+    run.emptyPages = use.Int(store::kRunEmptyPages);
+    run.reason = use.Text(store::kRunReason);
+    run.failedPages = use.Int(store::kRunFailedPages);
     return run;
 }
 
@@ -103,7 +106,7 @@ RunId HarvestStore::BeginRun(const Text& keyword, const std::string& siteAddress
     return 0;  // the lock, if taken, goes with its file
 }
 
-bool HarvestStore::EndRun(RunId run, RunOutcome outcome) {
+bool HarvestStore::EndRun(RunId run, RunOutcome outcome, const std::string& reason) {
     if (!state_) return false;
     std::lock_guard guard(state_->mutex);
     if (outcome == RunOutcome::Running) return state_->Fail("a run cannot end as running");
@@ -117,6 +120,7 @@ bool HarvestStore::EndRun(RunId run, RunOutcome outcome) {
         use.Bind(1, run);
         use.Bind(2, store::StoreNow().time_since_epoch().count());
         use.Bind(3, RunOutcomeText(outcome));
+        use.Bind(4, reason);
         code = use.Step();
     }
     // The lock goes either way: a run whose end could not be recorded then reads as interrupted,

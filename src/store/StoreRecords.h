@@ -61,6 +61,22 @@ struct StoredRow {
     StoredFields Fields() const;
 };
 
+// Which page of a run failed: a result page (position: its page number) or a company page
+// (position: its link's place in the run, from 1).
+enum class PageKind { Result, Company };
+
+// A page that still failed after its retries, kept until a later pass over the run fetches it.
+struct FailedPage {
+    PageKind kind = PageKind::Company;
+    int position = 0;
+    std::string urlUtf8;
+    std::string reason;  // the status or network error, UTF-8
+    int attempts = 0;
+    StoreTime failed{};
+
+    Text Url() const { return Utf8Text(urlUtf8); }
+};
+
 // The detail page addresses a run has stored, to tell which pages a resumed run can skip.
 class StoredUrls {
 public:

@@ -23,6 +23,10 @@ enum class Sql {
     InsertRow,
     RowsPage,
     DetailUrls,
+    RecordFailure,
+    ClearFailure,
+    CountEmptyPage,
+    Failures,
     Count
 };
 
@@ -40,7 +44,12 @@ enum RunColumn {
     kRunOutcome,
     kRunPid,
     kRunOffered,
-    kRunRows
+    kRunRows,
+    kRunEmptyPages,
+    kRunReason,
+    kRunFailedPages
 };
+// The columns Failures returns, in order.
+enum FailureColumn { kFailureKind, kFailurePosition, kFailureUrl, kFailureReason, kFailureAttempts, kFailureTime };
 
 }  // namespace tarvolin::store

@@ -144,5 +144,48 @@ TEST_F(StoreRunsTest, ForgettingDeletesRowsButNeverARunningRun) {
     EXPECT_GT(store.BeginRun(Utf8Text("新"), "site"), running);
 }
 
+// A run's failed pages are kept one per page, with the latest reason, until fetched; its counts
+// come with the run; a failed run may be resumed, which starts its count of empty pages afresh
+// and keeps its failures.
+TEST_F(StoreTest, FailedPagesAndCountsAreKeptUntilTakenUp) {
+    HarvestStore store;
+    ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
+    const RunId run = store.BeginRun(Utf8Text("灯具"), "s");
+    ASSERT_TRUE(store.AppendRow(run, 1, SampleUrl(1), SampleFields(1)));
+    ASSERT_TRUE(store.AppendRow(run, 2, SampleUrl(2), SampleFields(2)));
+    ASSERT_TRUE(store.CountEmptyPage(run));
+    ASSERT_TRUE(store.RecordFailure(run, PageKind::Company, 7, SampleUrl(7), "HTTP 503", 4));
+    ASSERT_TRUE(store.RecordFailure(run, PageKind::Company, 7, SampleUrl(7), "HTTP 500", 2));
+    ASSERT_TRUE(store.RecordFailure(run, PageKind::Company, 3, SampleUrl(3), "reset", 1));
+    ASSERT_TRUE(store.RecordFailure(run, PageKind::Result, 2, SampleUrl(2), "timeout", 4));
+    ASSERT_TRUE(store.EndRun(run, RunOutcome::Failed, "3 个页面获取失败"));
+
+    std::vector<FailedPage> failed = store.Failures(run);
+    ASSERT_EQ(failed.size(), 3u);
+    EXPECT_EQ(failed[0].kind, PageKind::Result);
+    EXPECT_EQ(failed[1].position, 3);
+    EXPECT_EQ(failed[2].reason, "HTTP 500");
+    EXPECT_EQ(failed[2].attempts, 2);
+    EXPECT_EQ(failed[2].Url(), SampleUrl(7));
+    RunRecord record = store.Runs().back();
+    EXPECT_EQ(record.outcome, RunOutcome::Failed);
+    EXPECT_EQ(record.rowCount, 2);
+    EXPECT_EQ(record.failedPages, 3);
+    EXPECT_EQ(record.emptyPages, 1);
+    EXPECT_EQ(record.reason, "3 个页面获取失败");
+
+    ASSERT_EQ(store.ResumeRun(run), std::optional<int>(2)) << store.LastError();
+    record = store.Runs().back();
+    EXPECT_EQ(record.outcome, RunOutcome::Running);
+    EXPECT_EQ(record.emptyPages, 0);
+    EXPECT_EQ(record.reason, "");
+    EXPECT_EQ(record.failedPages, 3);
+    ASSERT_TRUE(store.ClearFailure(run, PageKind::Company, SampleUrl(7)));
+    ASSERT_TRUE(store.ClearFailure(run, PageKind::Company, SampleUrl(2)));  // no such failure: nothing
+    EXPECT_EQ(store.Failures(run).size(), 2u);
+    ASSERT_TRUE(store.EndRun(run, RunOutcome::Finished));
+    EXPECT_EQ(store.Runs().back().failedPages, 2);
+}
+
 }  // namespace
 }  // namespace tarvolin::test
