@@ -1,9 +1,11 @@
 #include "crawl/DetailWorker.h"
 
+#include "crawl/PageFetch.h"
 #include "crawl/ResultRow.h"
+#include "crawl/RunControl.h"
+#include "crawl/RunEndTexts.h"
 #include "platform/ThreadControl.h"
 #include "shell/RunState.h"
-#include "web/FetchPage.h"
 
 namespace tarvolin {
 
@@ -14,6 +16,37 @@ void AppendRow(Controls& controls, const ResultRow& row) {
     for (int column = 0; column < ResultRow::kFields; ++column)
         controls.SetCell(index, column, row.fields[column]);
     controls.ScrollRowIntoView(index);
+}
+
+// A run whose company pages no longer read is told so once and ends as Stop ends it. The box
+// holds this worker's turn until it is closed, so nothing more is fetched meanwhile.
+void StopForChangedLayout(const RunContext& run) {
+    run.recording->FailWith(LayoutChangedReason());
+    MessageBoxSpec box;
+    box.text = LayoutChangedText();
+    box.icon = BoxIcon::Exclamation;
+    run.controls->ShowMessage(box);
+    StopSearch(*run.controls);
+}
+
+// The row of a company page that answered, listed and stored; false when the run was stopped.
+bool ReadCompany(const RunContext& run, RegexMatcher& matcher, const Text& url, FetchedPage&& page) {
+    run.recording->PageAnswered(PageKind::Company, url, page.report);
+    const std::optional<ResultRow> row = ReadResultRow(matcher, std::move(page.text));
+    if (run.layoutGuard->Fires(row.has_value())) {
+        run.recording->EmptyPage();
+        StopForChangedLayout(run);
+        return false;
+    }
+    if (!row) {
+        run.recording->EmptyPage();
+        return true;
+    }
+    if (!platform::Checkpoint()) return false;
+    // Stored before it is shown: every listed row is in the store.
+    run.recording->Save(*run.controls, url, *row);
+    AppendRow(*run.controls, *row);
+    return true;
 }
 
 }  // namespace
@@ -33,14 +66,12 @@ void DetailWorker(const RunContext& run, int k) {
     // A resumed run holds this company's row already.
     const bool stored = listed && run.storedUrls && run.storedUrls->Contains(url);
     if (listed && !stored && platform::Checkpoint()) {
-        Text page = FetchPage(url);
+        FetchedPage page = FetchRunPage(url);
         if (platform::StopRequested()) return;
-        const std::optional<ResultRow> row = ReadResultRow(matcher, std::move(page));
-        if (row) {
-            if (!platform::Checkpoint()) return;
-            // Stored before it is shown: every listed row is in the store.
-            run.recording->Save(*run.controls, url, *row);
-            AppendRow(*run.controls, *row);
+        if (page.Failed()) {
+            run.recording->PageFailed(PageKind::Company, run.firstLink + k, url, page.report, page.failure);
+        } else if (!ReadCompany(run, matcher, url, std::move(page))) {
+            return;
         }
         if (run.detailDelay.count() > 0 && !platform::InterruptibleSleep(run.detailDelay)) return;
     }

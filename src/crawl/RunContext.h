@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "crawl/LayoutGuard.h"
 #include "crawl/RunBook.h"
 #include "crawl/RunRecording.h"
 #include "platform/NamedMutex.h"
@@ -24,6 +25,11 @@ struct RunContext {
     std::shared_ptr<const StoredUrls> storedUrls;
     // Politeness: how long a worker keeps its turn after each detail page it fetched.
     std::chrono::milliseconds detailDelay{0};
+    // Watches the company pages for a changed layout; never null.
+    std::shared_ptr<LayoutGuard> layoutGuard = std::make_shared<LayoutGuard>();
+    // How many company links of the run came before the current page's (a worker's link k is
+    // the run's link firstLink + k).
+    int firstLink = 0;
 };
 
 }  // namespace tarvolin

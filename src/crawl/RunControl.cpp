@@ -1,5 +1,7 @@
 #include "crawl/RunControl.h"
 
+#include <atomic>
+
 #include "crawl/RunBook.h"
 #include "shell/RunState.h"
 
@@ -44,8 +46,21 @@ void StopSearch(Controls& controls) {
     controls.SetPanelText(0, "状态：结束中"_t);
 }
 
+namespace {
+std::atomic<bool> closing{false};
+}
+
 void EndRunForExit() {
+    closing = true;
     EndRun();
+}
+
+bool ProgramClosing() {
+    return closing;
+}
+
+void ClearProgramClosing() {
+    closing = false;
 }
 
 }  // namespace tarvolin

@@ -17,5 +17,9 @@ void StopSearch(Controls& controls);
 
 // Ends a run under way without touching the window, for a program that is closing.
 void EndRunForExit();
+// True when EndRunForExit ended the latest run: the window may be gone, and nothing more of that
+// run is written. StartSearch clears it for the run it starts.
+bool ProgramClosing();
+void ClearProgramClosing();
 
 }  // namespace tarvolin

@@ -1,5 +1,6 @@
 #include "crawl/RunRecording.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "crawl/StoreTexts.h"
@@ -48,7 +49,22 @@ std::shared_ptr<RunRecording> RunRecording::Resume(RunId run) {
     return std::shared_ptr<RunRecording>(new RunRecording(std::move(store), run, {}, *lastPosition));
 }
 
+RunRecording::RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError, int position)
+    : store_(std::move(store)), id_(id), beginError_(std::move(beginError)), position_(position) {
+    if (!store_ || id_ == 0) return;
+    for (const FailedPage& page : store_->Failures(id_))
+        failed_.insert(Key(page.kind, page.Url()));
+}
+
+std::string RunRecording::Key(PageKind kind, const Text& url) {
+    return (kind == PageKind::Result ? "r " : "c ") + TextToUtf8(url);
+}
+
 bool RunRecording::Save(Controls& controls, const Text& detailUrl, const ResultRow& row) {
+    {
+        std::lock_guard lock(mutex_);
+        ++tally_.rows;
+    }
     if (!store_) return false;
     if (id_ == 0) {
         WarnOnce(controls, beginError_);
@@ -62,9 +78,67 @@ bool RunRecording::Save(Controls& controls, const Text& detailUrl, const ResultR
     return false;
 }
 
-void RunRecording::End(RunOutcome outcome) {
-    if (!store_ || id_ == 0 || ended_.exchange(true)) return;
-    store_->EndRun(id_, outcome);
+void RunRecording::End(RunOutcome outcome, const std::string& reason) {
+    if (ended_.exchange(true)) return;
+    std::string why = reason;
+    {
+        std::lock_guard lock(mutex_);
+        if (!failReason_.empty()) {
+            outcome = RunOutcome::Failed;
+            why = failReason_;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        endReason_ = why;
+    }
+    if (store_ && id_ != 0) store_->EndRun(id_, outcome, why);
+}
+
+std::string RunRecording::Reason() const {
+    std::lock_guard lock(mutex_);
+    return endReason_;
+}
+
+void RunRecording::PageAnswered(PageKind kind, const Text& url, const FetchReport& report) {
+    bool wasFailed = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++(kind == PageKind::Result ? tally_.resultPages : tally_.companyPages);
+        tally_.retries += std::max(0, report.attempts - 1);
+        wasFailed = failed_.erase(Key(kind, url)) != 0;
+    }
+    if (wasFailed && store_ && id_ != 0) store_->ClearFailure(id_, kind, url);
+}
+
+void RunRecording::PageFailed(PageKind kind, int position, const Text& url, const FetchReport& report,
+                              const std::string& failure) {
+    {
+        std::lock_guard lock(mutex_);
+        tally_.retries += std::max(0, report.attempts - 1);
+        failed_.insert(Key(kind, url));
+    }
+    if (store_ && id_ != 0) store_->RecordFailure(id_, kind, position, url, failure, std::max(1, report.attempts));
+}
+
+void RunRecording::EmptyPage() {
+    {
+        std::lock_guard lock(mutex_);
+        ++tally_.emptyPages;
+    }
+    if (store_ && id_ != 0) store_->CountEmptyPage(id_);
+}
+
+void RunRecording::FailWith(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    if (failReason_.empty()) failReason_ = reason;
+}
+
+RunTally RunRecording::Tally() const {
+    std::lock_guard lock(mutex_);
+    RunTally tally = tally_;
+    tally.failedPages = static_cast<int>(failed_.size());
+    return tally;
 }
 
 void RunRecording::WarnOnce(Controls& controls, const std::string& reason) {

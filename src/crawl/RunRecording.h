@@ -3,11 +3,14 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "crawl/ResultRow.h"
+#include "crawl/RunTally.h"
 #include "shell/Controls.h"
 #include "store/HarvestStore.h"
+#include "web/FetchPage.h"
 
 namespace tarvolin {
 
@@ -30,15 +33,34 @@ public:
     // the first such failure of the run is told to the user on a box of its own, so the caller
     // goes on at once.
     bool Save(Controls& controls, const Text& detailUrl, const ResultRow& row);
-    // Records the run's outcome once; later calls change nothing.
-    void End(RunOutcome outcome);
+    // Records the run's outcome once, with why it ended so; later calls change nothing. A run
+    // that was told it failed (FailWith) ends failed with that reason, however it stopped.
+    void End(RunOutcome outcome, const std::string& reason = {});
+
+    // A result or company page that answered: counted, with its retries; a page that had
+    // failed in an earlier pass of the run is no longer failed.
+    void PageAnswered(PageKind kind, const Text& url, const FetchReport& report);
+    // A page that still failed after its retries: counted and kept in the store to be taken up
+    // again (position: the result page's number, or the company link's place in the run).
+    void PageFailed(PageKind kind, int position, const Text& url, const FetchReport& report,
+                    const std::string& failure);
+    // A company page that answered without company data.
+    void EmptyPage();
+    // The run is to end failed for this reason (UTF-8), whatever stops it; the first reason stays.
+    void FailWith(const std::string& reason);
+
+    // The counts so far; failedPages is how many pages of the run are failed now, earlier
+    // passes' included.
+    RunTally Tally() const;
 
     RunId Id() const { return id_; }
+    // Why the run ended as it did, once End has been called (UTF-8; empty when there is nothing to say).
+    std::string Reason() const;
 
 private:
-    RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError, int position = 0)
-        : store_(std::move(store)), id_(id), beginError_(std::move(beginError)), position_(position) {}
+    RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError, int position = 0);
     void WarnOnce(Controls& controls, const std::string& reason);
+    static std::string Key(PageKind kind, const Text& url);
 
     const std::shared_ptr<HarvestStore> store_;
     const RunId id_;
@@ -46,6 +68,13 @@ private:
     std::atomic<int> position_{0};
     std::atomic<bool> warned_{false};
     std::atomic<bool> ended_{false};
+
+    mutable std::mutex mutex_;  // guards the members below
+    RunTally tally_;
+    // The pages failed now, by kind and address: earlier passes' (read at the start) and this one's.
+    std::set<std::string> failed_;
+    std::string failReason_;
+    std::string endReason_;
 };
 
 }  // namespace tarvolin

@@ -1,5 +1,6 @@
 #include "crawl/RunSearch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -7,6 +8,10 @@
 
 #include "crawl/BatchExportHook.h"
 #include "crawl/DetailWorker.h"
+#include "crawl/PageFetch.h"
+#include "crawl/RunControl.h"
+#include "crawl/RunEndTexts.h"
+#include "crawl/RunTally.h"
 #include "crawl/SearchAddress.h"
 #include "crawl/SearchProgress.h"
 #include "crawl/WorkerLaunch.h"
@@ -16,7 +21,6 @@
 #include "text/Markers.h"
 #include "text/RegexMatcher.h"
 #include "text/TextOps.h"
-#include "web/FetchPage.h"
 
 namespace tarvolin {
 
@@ -43,38 +47,94 @@ public:
     // What the run came to, for its record in the store.
     RunOutcome Run() {
         SetSearchProgress({});
-        if (!ReadCounts()) return RunOutcome::Stopped;
+        if (!ReadCounts()) return Stopped();
+        if (!unreachable_.empty()) {
+            ReportUnreachable();
+            return RunOutcome::Failed;
+        }
         if (total_.empty()) {
             run_.recording->End(RunOutcome::NoResults);
             ReportNoResults();
             return RunOutcome::NoResults;
         }
         for (int page = 1; page <= pageCount_; ++page) {
-            if (!WalkPage(page)) return RunOutcome::Stopped;
+            if (!WalkPage(page)) return Stopped();
         }
-        if (platform::StopRequested()) return RunOutcome::Stopped;
+        if (platform::StopRequested()) return Stopped();
+        ExportTheRest();
         // The harvest is complete before its closing message, however long that stays open.
-        run_.recording->End(RunOutcome::Finished);
+        const int failed = run_.recording->Tally().failedPages;
+        const RunOutcome outcome = failed > 0 ? RunOutcome::Failed : RunOutcome::Finished;
+        run_.recording->End(outcome, failed > 0 ? FailedPagesReason(failed) : std::string());
         controls_.SetClockPeriod(0);
         controls_.SetPanelText(kStatePanel, "状态：运行完毕！"_t);
-        ShowBox("搜索完毕！共搜索到：【"_t + IntToText(controls_.RowCount()) + " 】条数据！！"_t);
+        Text sentence = "搜索完毕！共搜索到：【"_t + IntToText(controls_.RowCount()) + " 】条数据！！"_t;
+        if (failed > 0) sentence = sentence + "\n"_t + FailedPagesLine(failed, run_.recording->Id());
+        ShowBox(sentence);
         if (!platform::StopRequested()) RunState::Instance().ResetBatchExports();
-        return RunOutcome::Finished;
+        return outcome;
     }
 
+    bool SiteUnreachable() const { return !unreachable_.empty(); }
+
 private:
+    // A stopped run still puts its newest rows into a batch file, unless the program is closing.
+    RunOutcome Stopped() {
+        if (!ProgramClosing() && ExportInterval() > 0 && BatchExportHook()) {
+            // This thread has been told to stop, and an export waits for nothing on such a thread.
+            // The workers' turn first: a worker that was appending a row when the stop came has
+            // appended it, and the file holds every listed row.
+            const WorkerHandle exporter = platform::ControlledThread::Start([this] {
+                const platform::NamedMutex::Holding turn = run_.workerMutex->Acquire();
+                ExportTheRest();
+            });
+            exporter->Join();
+        }
+        return RunOutcome::Stopped;
+    }
+
+    // Reads one of the first two result pages; false when it could not be fetched at all, which
+    // is then the run's end.
+    bool FirstPage(Text& page) {
+        FetchedPage fetched = FetchRunPage(SearchAddress(EncodedKeyword(controls_)));
+        if (fetched.Failed()) {
+            unreachable_ = fetched.failure;
+            run_.recording->PageFailed(PageKind::Result, 1, SearchAddress(EncodedKeyword(controls_)), fetched.report,
+                                       fetched.failure);
+            return false;
+        }
+        run_.recording->PageAnswered(PageKind::Result, SearchAddress(EncodedKeyword(controls_)), fetched.report);
+        page = std::move(fetched.text);
+        return true;
+    }
+
     bool ReadCounts() {
-        Text page = FetchPage(SearchAddress(EncodedKeyword(controls_)));
+        Text page;
+        const bool fetched = FirstPage(page);
         if (platform::StopRequested()) return false;
+        if (!fetched) return true;
         pageCount_ = TextToInt(TextBetween(page, "页次: 1/"_t, "&nbsp;&nbsp;"_t, kMarkerStart, false));
 
-        page = FetchPage(SearchAddress(EncodedKeyword(controls_)));
+        const bool again = FirstPage(page);
         if (platform::StopRequested()) return false;
+        if (!again) return true;
         total_ = TextBetween(page, "总数: "_t, "&nbsp;&nbsp;"_t, kMarkerStart, false);
         controls_.SetPanelText(kTotalPanel, "搜索结果："_t + total_ + "条"_t);
 
         keyword_ = EncodedKeyword(controls_);
         return !platform::StopRequested();
+    }
+
+    // A site that could not be asked at all is told as such, never as a keyword without results.
+    void ReportUnreachable() {
+        run_.recording->End(RunOutcome::Failed, SiteUnreachableReason(unreachable_));
+        controls_.SetClockPeriod(0);
+        MessageBoxSpec box;
+        box.text = SiteUnreachableText(unreachable_);
+        box.icon = BoxIcon::Exclamation;
+        controls_.ShowMessage(box);
+        if (platform::StopRequested()) return;
+        controls_.SetPanelText(kStatePanel, "状态：搜索失败"_t);
     }
 
     void ReportNoResults() {
@@ -88,9 +148,15 @@ private:
         controls_.SetPanelText(kHintPanel, IsMultipleOf(page, 4.0)
                                                ? "温馨提醒：  【推荐在网速较好的时候使用！！】"_t
                                                : "温馨提醒：【表格里单击鼠标右键，可以弹出菜单】"_t);
-        Text html = FetchPage(ResultPageAddress(keyword_, page));
+        const Text address = ResultPageAddress(keyword_, page);
+        FetchedPage html = FetchRunPage(address);
         if (platform::StopRequested()) return false;
-        if (!CollectLinks(std::move(html))) return false;
+        // A page that failed lists no links, as an empty one; it is kept to be fetched again.
+        if (html.Failed())
+            run_.recording->PageFailed(PageKind::Result, page, address, html.report, html.failure);
+        else
+            run_.recording->PageAnswered(PageKind::Result, address, html.report);
+        if (!CollectLinks(html.Failed() ? Text() : std::move(html.text))) return false;
 
         linkCount_ += RunState::Instance().DetailUrlCount();
         controls_.SetPanelText(kLinksPanel, "成功获取："_t + IntToText(linkCount_) + "条"_t);
@@ -118,12 +184,14 @@ private:
     bool StartWorkers() {
         auto launch = std::make_shared<WorkerLaunch>(run_.id);
         std::vector<WorkerHandle> workers;
+        RunContext pageRun = run_;
         const bool listed = RunBook::Instance().WhileCurrent(run_.id, [&] {
             RunState& state = RunState::Instance();
             const int count = state.DetailUrlCount();
+            pageRun.firstLink = linkCount_ - count;
             for (int k = 1; k <= count; ++k) {
                 workers.push_back(platform::ControlledThread::Prepare(
-                    [run = run_, k, next = std::weak_ptr<WorkerLaunch>(launch)] {
+                    [run = pageRun, k, next = std::weak_ptr<WorkerLaunch>(launch)] {
                         DetailWorker(run, k);
                         if (const auto launch = next.lock()) launch->LaunchNext();
                     }));
@@ -160,16 +228,30 @@ private:
         return RunBook::Instance().WhileCurrent(run_.id, [] { RunState::Instance().TakeLists(); });
     }
 
-    bool ExportIfDue(int page) {
+    // The auto-export interval chosen now; 0 when none.
+    int ExportInterval() {
         const Text item = controls_.SelectedAutoExportItem();
-        if (item == "默认不自动导出"_t || item == "1代表25条数据"_t) return true;
-        const int interval = TextToInt(item);
+        if (item == "默认不自动导出"_t || item == "1代表25条数据"_t) return 0;
+        return std::max(0, TextToInt(item));
+    }
+
+    // The rows listed after the last full interval go to one more batch file.
+    void ExportTheRest() {
+        const int interval = ExportInterval();
+        const BatchExportFunction exportRows = BatchExportHook();
+        if (interval <= 0 || !exportRows) return;
+        if (RunState::Instance().batchExportNextRow >= controls_.RowCount()) return;
+        exportRows(controls_, interval, /*toListEnd=*/true);
+    }
+
+    bool ExportIfDue(int page) {
+        const int interval = ExportInterval();
         const BatchExportFunction exportRows = BatchExportHook();
         if (interval <= 0 || !IsMultipleOf(page, interval) || !exportRows) return true;
 
         // An export that refuses an empty list sets no outcome of its own; it counts as finished.
         const bool refused = controls_.RowCount() == 0;
-        exportRows(controls_, interval);
+        exportRows(controls_, interval, /*toListEnd=*/false);
         controls_.PumpMessages();
         do {
             if (!platform::InterruptibleSleep(kExportPoll)) return false;
@@ -190,6 +272,7 @@ private:
     std::shared_ptr<WorkerLaunch> launch_;  // the current page's
     Text keyword_;
     Text total_;
+    std::string unreachable_;  // why the first result pages could not be fetched
     int pageCount_ = 0;
     int linkCount_ = 0;
 };
@@ -202,10 +285,22 @@ bool IsMultipleOf(int page, double divisor) {
 
 void RunSearch(const RunContext& run) {
     if (!RunBook::Instance().IsCurrent(run.id)) return;  // ended before it began
+    const auto began = std::chrono::steady_clock::now();
+    RunSummary summary;
     {
         SearchRun search(run);
-        run.recording->End(search.Run());
+        summary.outcome = search.Run();
+        summary.siteUnreachable = search.SiteUnreachable();
+        run.recording->End(summary.outcome);
     }
+    summary.run = run.recording->Id();
+    summary.tally = run.recording->Tally();
+    summary.layoutChanged = run.layoutGuard->Fired();
+    if (summary.layoutChanged) summary.outcome = RunOutcome::Failed;
+    summary.reason = run.recording->Reason();
+    summary.time = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began);
+    // Set before the run stops being current, so whoever sees the run end finds its summary.
+    SetLastRunSummary(summary);
     RunBook::Instance().Finish(run.id);
 }
 

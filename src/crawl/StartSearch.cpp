@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "crawl/RunControl.h"
 #include "crawl/RunSearch.h"
 #include "platform/ProcessAffinity.h"
 #include "shell/RunState.h"
@@ -70,6 +71,7 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
         if (recording) recording->End(RunOutcome::Stopped);
         return StartRefusal::UnderWay;
     }
+    ClearProgramClosing();
     controls.SetClockPeriod(1000);
 
     RunState& state = RunState::Instance();

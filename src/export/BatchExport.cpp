@@ -48,7 +48,7 @@ std::string BatchFilePath(int advancedOffset, int size) {
     return folder + "/第" + number + "次数据导出  " + TextToUtf8(TimeStamp()) + "秒.xlsx";
 }
 
-void BatchExport(Controls& controls, int n) {
+void BatchExport(Controls& controls, int n, bool toListEnd) {
     RunState& state = RunState::Instance();
     const std::optional<ExportTurn> turn = ExportTurn::ForBatchExport();
     // n × 25 rows past the offset must still have row numbers.
@@ -60,7 +60,7 @@ void BatchExport(Controls& controls, int n) {
     }
     state.exportOutcome = 0;
     if (controls.RowCount() == 0) {
-        controls.ShowMessage(export_texts::NothingToExportBox());
+        if (!toListEnd) controls.ShowMessage(export_texts::NothingToExportBox());
         state.exportOutcome = 2;
         return;
     }
@@ -69,7 +69,7 @@ void BatchExport(Controls& controls, int n) {
     const int size = n * kRowsPerUnit;
     const int offset = state.batchExportOffset;
     const int first = state.batchExportNextRow;
-    const int last = std::min(offset + size, controls.RowCount());
+    const int last = toListEnd ? controls.RowCount() : std::min(offset + size, controls.RowCount());
     state.batchExportOffset = offset + size;
     if (first >= last) {
         state.exportOutcome = 2;  // nothing new: no file, and no success to report

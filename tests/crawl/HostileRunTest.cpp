@@ -114,9 +114,9 @@ TEST_F(HostileRunTest, TwoBillionPagesAreWalkedAndStopped) {
     EXPECT_GE(controls.RowCount(), 4);
 }
 
-// A detail page made of megabytes of near-matches of the detail pattern gives no row, quickly
-// enough that the run goes on to the next company.
-TEST_F(HostileRunTest, ANearMatchingDetailPageGivesNoRow) {
+// A detail page made of megabytes of blocks that lack their last contact blocks gives the row of
+// its first block, quickly enough that the run goes on to the next company.
+TEST_F(HostileRunTest, MegabytesOfPartialBlocksGiveTheFirstRowQuickly) {
     const std::string almost =
         "<div class=\"mp4\"><b>公司</b><br><br><span class=\"mtext\">联系人</span><br><br></div>\n"
         "<div class=\"mp5\"><ul><li class=\"mp6\">电话：</li><li class=\"mp7\">1</li></ul>\n"
@@ -132,7 +132,8 @@ TEST_F(HostileRunTest, ANearMatchingDetailPageGivesNoRow) {
         return std::optional<std::string>(ResultPageWith(1, "3", links));
     });
     StartAndFinish("灯具");
-    EXPECT_EQ(controls.RowCount(), 2);
+    ASSERT_EQ(controls.RowCount(), 3);
+    EXPECT_EQ(controls.Utf8Rows()[0], (std::vector<std::string>{"公司", "联系人", "1", "2", "", "", ""}));
     EXPECT_EQ(site.DetailRequests(), 2);
 }
 

@@ -109,7 +109,7 @@ TEST_F(RunControlTest, StopMidPageThenStartAgain) {
 // A stop also ends the wait that follows a batch export.
 TEST_F(RunControlTest, StopEndsTheWaitAfterABatchExport) {
     std::atomic<bool> exported{false};
-    SetBatchExportHook([&exported](Controls&, int) {
+    SetBatchExportHook([&exported](Controls&, int, bool) {
         RunState::Instance().exportOutcome = 0;  // an export that never reports
         exported = true;
     });

@@ -174,7 +174,7 @@ TEST_F(SearchRunTest, KeywordEditedDuringTheFirstRequests) {
 // interval is read after every page.
 TEST_F(SearchRunTest, BatchExportEveryNPages) {
     std::vector<int> calls;
-    SetBatchExportHook([&calls](Controls&, int pages) {
+    SetBatchExportHook([&calls](Controls&, int pages, bool) {
         calls.push_back(pages);
         RunState::Instance().exportOutcome = 0;
     });

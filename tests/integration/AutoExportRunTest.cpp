@@ -83,6 +83,7 @@ struct BatchCall {
     int offset = 0;    // batchExportOffset
     int rowCount = 0;  // rows in the list
     int n = 0;
+    bool toListEnd = false;
 };
 
 // A whole search run against the bundled site on 127.0.0.1:0 with the window in memory. The
@@ -98,12 +99,12 @@ protected:
         ResetRunState();
         platform::SetSpreadsheetAvailable(true);
         SetExportClock([] { return test::Moment(kHour, kMinute, kSecond); });
-        SetBatchExportHook([this](Controls& window, int n) {
+        SetBatchExportHook([this](Controls& window, int n, bool toListEnd) {
             {
                 std::lock_guard lock(callsMutex_);
-                calls_.push_back({RunState::Instance().batchExportOffset, window.RowCount(), n});
+                calls_.push_back({RunState::Instance().batchExportOffset, window.RowCount(), n, toListEnd});
             }
-            BatchExport(window, n);
+            BatchExport(window, n, toListEnd);
         });
         folderExisted_ = std::filesystem::exists(ExportFolder());
         RemoveBatchFiles();
@@ -172,8 +173,7 @@ std::vector<std::vector<std::string>> BatchRows(const std::string& path) {
     return rows;
 }
 
-// The site's companies on pages 1 … lastPage that the run lists (a detail page that lacks a block
-// gives no row), sorted.
+// The site's companies on pages 1 … lastPage, as the run lists them, sorted.
 std::vector<std::vector<std::string>> SiteRows(const demosite::Catalogue& catalogue, int lastPage) {
     std::vector<std::vector<std::string>> rows;
     const int end = std::min(catalogue.total, demosite::Catalogue::FirstOnPage(lastPage + 1));
@@ -197,14 +197,12 @@ std::vector<std::vector<std::string>> SortedUtf8(const std::vector<std::vector<T
     return sorted;
 }
 
-// The demo site lists fewer than 25 companies on some pages (a detail page that lacks a block
-// gives no row), so the list falls behind the offset's 25 rows a page. Every listed row still
-// reaches exactly one file, in list order, and no file holds rows past the list's end.
+// Every listed row reaches exactly one file, in list order, and no file holds rows past the
+// list's end (the last page lists fewer than 25 companies).
 TEST_F(AutoExportRunTest, EveryPageExportsEveryRowNotYetInAFile) {
     const demosite::Catalogue catalogue = demosite::CatalogueFor(kKeyword, {});
     ASSERT_EQ(catalogue.pages, kPages);
-    ASSERT_LT(SiteRows(catalogue, 1).size(), static_cast<std::size_t>(kRowsPerBatch))
-        << "the first page must list fewer than 25 companies for this test to mean anything";
+    ASSERT_LT(catalogue.CompaniesOnPage(kPages), kRowsPerBatch);
 
     controls.SetKeyword(Utf8Text(kKeyword));
     controls.SetAutoExportItem(Utf8Text("1"));
@@ -244,4 +242,55 @@ TEST_F(AutoExportRunTest, EveryPageExportsEveryRowNotYetInAFile) {
 }
 
 }  // namespace
+// Every 2 pages over 5: pages 1-2 and 3-4 go to files as they pass, and the rows of page 5 to one
+// more file when the run ends, numbered next and named alike. Every listed row is in exactly one.
+TEST_F(AutoExportRunTest, TheRowsAfterTheLastFullIntervalGoToOneMoreFile) {
+    const demosite::Catalogue catalogue = demosite::CatalogueFor(kKeyword, {});
+    ASSERT_EQ(catalogue.pages, kPages);
+    controls.SetKeyword(Utf8Text(kKeyword));
+    controls.SetAutoExportItem(Utf8Text("2"));
+    StartSearch(controls);
+    ASSERT_TRUE(WaitUntil(RunEnded, std::chrono::seconds(120))) << "the run did not end";
+
+    const std::vector<BatchCall> calls = Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_FALSE(calls[0].toListEnd);
+    EXPECT_FALSE(calls[1].toListEnd);
+    EXPECT_TRUE(calls[2].toListEnd);
+    std::vector<std::vector<std::string>> exported;
+    for (int number = 1; number <= 3; ++number) {
+        const std::vector<std::vector<std::string>> batch = BatchRows(BatchFile(number));
+        EXPECT_FALSE(batch.empty()) << number;
+        exported.insert(exported.end(), batch.begin(), batch.end());
+    }
+    EXPECT_FALSE(std::filesystem::exists(BatchFile(4)));
+    std::vector<std::vector<std::string>> listed;
+    for (const std::vector<Text>& row : controls.Rows()) {
+        listed.emplace_back();
+        for (const Text& cell : row)
+            listed.back().push_back(TextToUtf8(cell));
+    }
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(catalogue.total));
+    EXPECT_EQ(exported, listed);
+}
+
+// A run stopped part-way puts the rows it listed since its last file into one more file.
+TEST_F(AutoExportRunTest, AStoppedRunWritesItsLastRowsToo) {
+    controls.SetKeyword(Utf8Text(kKeyword));
+    controls.SetAutoExportItem(Utf8Text("3"));
+    StartSearch(controls);
+    ASSERT_TRUE(WaitUntil([&] { return controls.RowCount() >= 30; }, std::chrono::seconds(60)));
+    StopSearch(controls);
+    ASSERT_TRUE(WaitUntil(RunEnded, std::chrono::seconds(30)));
+
+    std::vector<std::vector<std::string>> exported;
+    for (int number = 1; std::filesystem::exists(BatchFile(number)); ++number) {
+        const std::vector<std::vector<std::string>> batch = BatchRows(BatchFile(number));
+        exported.insert(exported.end(), batch.begin(), batch.end());
+    }
+    EXPECT_EQ(exported.size(), static_cast<std::size_t>(controls.RowCount()));
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_TRUE(Calls().back().toListEnd);
+}
+
 }  // namespace tarvolin
