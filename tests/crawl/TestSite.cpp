@@ -47,6 +47,21 @@ void TestSite::ServePage(const std::string& path, std::string body) {
     pages_[path] = std::make_shared<const std::string>(std::move(body));
 }
 
+void TestSite::FailPaths(std::set<std::string> paths) {
+    std::lock_guard lock(mutex_);
+    failing_ = std::move(paths);
+}
+
+void TestSite::Heal() {
+    std::lock_guard lock(mutex_);
+    failing_.clear();
+}
+
+void TestSite::ChangeLayout() {
+    std::lock_guard lock(mutex_);
+    layoutChanged_ = true;
+}
+
 void TestSite::HoldDetail(int number) {
     std::lock_guard lock(mutex_);
     holdNumber_ = number;
@@ -142,10 +157,23 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
             changed_.notify_all();
             changed_.wait(lock, [&] { return released_; });
         }
+        const bool failing = failing_.count(request.path) != 0;
+        const bool changed = layoutChanged_;
         lock.unlock();
         std::this_thread::sleep_for(3ms);
         lock.lock();
         --inFlight_;
+        if (failing) {
+            // Headers promise a body that never comes: the connection closes part-way.
+            response.set_content_provider(4096, "text/html",
+                                          [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (changed) {
+            response.set_content("<html><body><div class=\"card\"><h2>公司</h2><p>联系我们</p></div></body></html>",
+                                 "text/html; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
     }
     return httplib::Server::HandlerResponse::Unhandled;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     void TrickleSearch(int periodMs);
     // Answers GET path with body from now on (a detail page of the test's own making).
     void ServePage(const std::string& path, std::string body);
+    // Detail requests for these paths are cut off part-way (a transfer that fails), until Heal.
+    void FailPaths(std::set<std::string> paths);
+    void Heal();
+    // Company pages answer 200 without the contact head block from now on (a changed layout).
+    void ChangeLayout();
     // Holds the detail request with this number (from 1) until Release, or until the server stops.
     void HoldDetail(int number);
     void Release();
@@ -66,6 +72,8 @@ private:
     int maxInFlight_ = 0;
     int tricklePeriodMs_ = 0;
     std::map<std::string, std::shared_ptr<const std::string>> pages_;
+    std::set<std::string> failing_;
+    bool layoutChanged_ = false;
     int holdNumber_ = 0;
     bool heldArrived_ = false;
     bool released_ = false;

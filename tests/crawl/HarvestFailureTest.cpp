@@ -1,0 +1,175 @@
+// Runs against a site that stumbles: failed pages are counted, kept and told, a resumed run takes
+// up exactly those, a site that cannot be reached is told as such, and a changed layout ends the
+// run early.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "RunFixture.h"
+#include "crawl/LayoutGuard.h"
+#include "crawl/RunEndTexts.h"
+#include "crawl/RunRecording.h"
+#include "crawl/RunTally.h"
+
+namespace tarvolin::testing {
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+class HarvestFailureTest : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        store = std::make_shared<HarvestStore>();
+        ASSERT_EQ(store->Open((folder_ / "harvest.sqlite3").string()).kind, StoreOpening::Ok);
+        SetHarvestStore(store);
+    }
+    void TearDown() override {
+        RunFixture::TearDown();
+        SetHarvestStore(nullptr);
+        store.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    void Resume(RunId run) {
+        RunOptions options;
+        options.resumeRun = run;
+        options.retries = 0;
+        ASSERT_EQ(StartSearch(controls, options), StartRefusal::None) << store->LastError();
+        ASSERT_TRUE(WaitUntil(RunEnded)) << "the resumed run did not end";
+    }
+
+    std::shared_ptr<HarvestStore> store;
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("tarvolin-failures-" + std::to_string(::getpid()));
+};
+
+// Companies 2 and 8 cannot be fetched: the others are harvested, the two are kept and told, and
+// once the site heals a resume fetches exactly those two and completes the run.
+TEST_F(HarvestFailureTest, FailedCompaniesAreKeptToldAndTakenUpByResume) {
+    const std::string keyword = "灯具@pages=1";
+    const std::set<std::string> down = {demosite::CompanyPath(keyword, 2), demosite::CompanyPath(keyword, 8)};
+    site.FailPaths(down);
+    StartAndFinish(keyword);
+
+    EXPECT_EQ(controls.RowCount(), static_cast<int>(SiteRows(keyword).size()) - 2);
+    const RunSummary summary = LastRunSummary();
+    EXPECT_EQ(summary.outcome, RunOutcome::Failed);
+    EXPECT_EQ(summary.tally.failedPages, 2);
+    EXPECT_EQ(summary.tally.rows, controls.RowCount());
+    const std::vector<RunRecord> runs = store->Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outcome, RunOutcome::Failed);
+    EXPECT_EQ(runs[0].failedPages, 2);
+    EXPECT_EQ(runs[0].reason, FailedPagesReason(2));
+    std::set<std::string> failedPaths;
+    for (const FailedPage& page : store->Failures(runs[0].id)) {
+        EXPECT_EQ(page.kind, PageKind::Company);
+        EXPECT_FALSE(page.reason.empty());
+        failedPaths.insert(page.urlUtf8.substr(site.Address().size()));
+    }
+    EXPECT_EQ(failedPaths, down);
+    const std::vector<std::string> boxes = controls.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "搜索完毕！共搜索到：【" + std::to_string(controls.RowCount()) + " 】条数据！！\n" +
+                            TextToUtf8(FailedPagesLine(2, runs[0].id)));
+
+    site.Heal();
+    const int before = site.DetailRequests();
+    Resume(runs[0].id);
+    const std::vector<std::string> paths = site.DetailPaths();
+    EXPECT_EQ(std::set<std::string>(paths.begin() + before, paths.end()), down);
+    EXPECT_EQ(site.DetailRequests() - before, 2) << "a stored company was fetched again";
+    const RunRecord resumed = store->Runs()[0];
+    EXPECT_EQ(resumed.outcome, RunOutcome::Finished);
+    EXPECT_EQ(resumed.failedPages, 0);
+    EXPECT_EQ(resumed.rowCount, static_cast<long long>(SiteRows(keyword).size()));
+    EXPECT_TRUE(store->Failures(runs[0].id).empty());
+    EXPECT_EQ(LastRunSummary().outcome, RunOutcome::Finished);
+}
+
+// Nothing answers at the site's address: the run is a failed one with the reason, never a
+// keyword without results.
+TEST_F(HarvestFailureTest, AnUnreachableSiteIsAFailedRunWithItsReason) {
+    ::setenv("TARVOLIN_SITE", ("http://127.0.0.1:" + std::to_string(ClosedPort())).c_str(), 1);
+    StartAndFinish("灯具");
+    const std::vector<std::string> boxes = controls.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find("没有搜索到"), std::string::npos);
+    EXPECT_NE(boxes[0].find("无法获取搜索结果页"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("127.0.0.1"), std::string::npos) << boxes[0];
+    EXPECT_EQ(controls.ClockPeriod(), 0);
+    const RunSummary summary = LastRunSummary();
+    EXPECT_TRUE(summary.siteUnreachable);
+    EXPECT_EQ(summary.outcome, RunOutcome::Failed);
+    const RunRecord run = store->Runs().at(0);
+    EXPECT_EQ(run.outcome, RunOutcome::Failed);
+    EXPECT_NE(run.reason.find("无法获取搜索结果页"), std::string::npos) << run.reason;
+}
+
+// Company pages that answer without the head block: the user is told once after the first ten,
+// the run stops there and is recorded as failed for that reason.
+TEST_F(HarvestFailureTest, AChangedLayoutIsToldOnceAndEndsTheRun) {
+    site.ChangeLayout();
+    StartAndFinish("灯具@pages=3");
+    EXPECT_EQ(site.DetailRequests(), LayoutGuard::kFirstPages);
+    EXPECT_EQ(controls.RowCount(), 0);
+    EXPECT_EQ(controls.BoxTexts(), std::vector<std::string>{TextToUtf8(LayoutChangedText())});
+    EXPECT_EQ(controls.Panel(0), "状态：结束中");
+    const RunSummary summary = LastRunSummary();
+    EXPECT_TRUE(summary.layoutChanged);
+    EXPECT_EQ(summary.outcome, RunOutcome::Failed);
+    const RunRecord run = store->Runs().at(0);
+    EXPECT_EQ(run.outcome, RunOutcome::Failed);
+    EXPECT_EQ(run.reason, LayoutChangedReason());
+    EXPECT_EQ(run.emptyPages, LayoutGuard::kFirstPages);
+}
+
+TEST(LayoutGuard, FiresOnceOnTheFirstTenOrFiftyInARow) {
+    struct Case {
+        const char* pages;  // one letter a page: h with the head block, n without
+        int firesAt;        // the page (from 1) on which it fires; 0 never
+    } cases[] = {
+        {"nnnnnnnnnn", 10},
+        {"nnnnnnnnnh", 0},
+        {"hnnnnnnnnnn", 0},
+        {"nnnnnnnnnnnnnnn", 10},  // once only
+    };
+    for (const Case& c : cases) {
+        LayoutGuard guard;
+        int fired = 0;
+        for (int i = 0; c.pages[i]; ++i) {
+            if (guard.Fires(c.pages[i] == 'h')) {
+                EXPECT_EQ(fired, 0) << c.pages;
+                fired = i + 1;
+            }
+        }
+        EXPECT_EQ(fired, c.firesAt) << c.pages;
+    }
+    LayoutGuard later;
+    later.Fires(true);
+    for (int i = 1; i < LayoutGuard::kInARow; ++i)
+        EXPECT_FALSE(later.Fires(false)) << i;
+    EXPECT_TRUE(later.Fires(false));
+    EXPECT_TRUE(later.Fired());
+    EXPECT_FALSE(later.Fires(false));
+}
+
+}  // namespace
+}  // namespace tarvolin::testing
