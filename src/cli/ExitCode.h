@@ -7,6 +7,7 @@ enum ExitCode : int {
     kDone = 0,
     kFailed = 1,        // a runtime error: the site, the store or a file
     kUsage = 2,         // bad arguments
+    kPagesFailed = 3,   // the run ended, but pages failed or the site's company pages no longer read
     kInterrupted = 130  // SIGINT or SIGTERM: stopped as the Stop button stops
 };
 

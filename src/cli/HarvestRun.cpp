@@ -10,12 +10,14 @@
 #include "cli/ExitCode.h"
 #include "cli/HeadlessControls.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunEnd.h"
 #include "cli/StopSignals.h"
 #include "cli/StoreAccess.h"
 #include "cli/Terminal.h"
 #include "crawl/BatchExportHook.h"
 #include "crawl/RunControl.h"
 #include "crawl/RunRecording.h"
+#include "crawl/RunTally.h"
 #include "crawl/SearchProgress.h"
 #include "crawl/StartSearch.h"
 #include "export/BatchExport.h"
@@ -199,11 +201,15 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
         if (signals.Received()) StopSearch(controls);
         WaitForTheEnd(controls);
         const std::string failure = controls.NetworkFailure();
+        const RunSummary summary = LastRunSummary();
+        if (!options.quiet || ExitCodeOf(summary) != kDone) Terminal::Instance().Line(SummaryLine(summary));
         if (signals.Received()) {
             code = kInterrupted;
         } else if (!failure.empty() && controls.RowCount() == 0) {
             Fail(failure);
             code = kFailed;
+        } else {
+            code = ExitCodeOf(summary);
         }
         // Also after a signal: the rows so far are the user's.
         if (!options.out.empty() && !WriteOut(options.out, controls, store.get(), resumeRun) && code == kDone)

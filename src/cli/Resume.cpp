@@ -13,7 +13,8 @@ class Resume : public Command {
 public:
     std::string Name() const override { return "resume"; }
     std::string Description() const override {
-        return "Go on with an interrupted or stopped run; companies it has stored are not fetched again";
+        return "Go on with an interrupted, stopped or failed run: its failed pages and the companies it has "
+               "not stored are fetched, the stored ones never again";
     }
     void Define(CLI::App& command) override {
         command.add_option("RUN", run_, "The run's id, as `runs` lists it")

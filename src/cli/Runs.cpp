@@ -25,16 +25,16 @@ class Runs : public Command {
 public:
     std::string Name() const override { return "runs"; }
     std::string Description() const override {
-        return "List the stored runs: id, start, keyword, outcome, rows (tab-separated)";
+        return "List the stored runs: id, start, keyword, outcome, rows, failed pages (tab-separated)";
     }
     void Define(CLI::App&) override {}
     int Execute() override {
         const std::shared_ptr<HarvestStore> store = OpenStore(true);
         if (!store) return kFailed;
         for (const RunRecord& run : store->Runs()) {
-            std::printf("%lld\t%s\t%s\t%s\t%lld\n", static_cast<long long>(run.id),
+            std::printf("%lld\t%s\t%s\t%s\t%lld\t%lld\n", static_cast<long long>(run.id),
                         LocalTime(run.started).c_str(), TextToUtf8(run.keyword).c_str(),
-                        std::string(RunOutcomeText(run.outcome)).c_str(), run.rowCount);
+                        std::string(RunOutcomeText(run.outcome)).c_str(), run.rowCount, run.failedPages);
         }
         return kDone;
     }

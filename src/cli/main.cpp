@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     CLI::App app("Harvests company records from the directory site without a window.", "tarvolin-cli");
     app.require_subcommand(1);
+    app.footer(
+        "Exit status: 0 done; 1 a runtime error (the site, the store or a file); 2 bad arguments; 3 the run "
+        "ended but pages failed or the site's company pages no longer read (see `runs`, then `resume`); "
+        "130 interrupted.");
     std::vector<std::unique_ptr<tarvolin::cli::Command>> commands = tarvolin::cli::AllCommands();
     tarvolin::cli::Command* chosen = nullptr;
     for (const auto& command : commands) {

@@ -100,11 +100,11 @@ std::string RunRecording::Reason() const {
     return endReason_;
 }
 
-void RunRecording::PageAnswered(PageKind kind, const Text& url, const FetchReport& report) {
+void RunRecording::PageAnswered(PageKind kind, const Text& url, const FetchReport& report, bool counted) {
     bool wasFailed = false;
     {
         std::lock_guard lock(mutex_);
-        ++(kind == PageKind::Result ? tally_.resultPages : tally_.companyPages);
+        if (counted) ++(kind == PageKind::Result ? tally_.resultPages : tally_.companyPages);
         tally_.retries += std::max(0, report.attempts - 1);
         wasFailed = failed_.erase(Key(kind, url)) != 0;
     }

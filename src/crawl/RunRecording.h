@@ -37,9 +37,10 @@ public:
     // that was told it failed (FailWith) ends failed with that reason, however it stopped.
     void End(RunOutcome outcome, const std::string& reason = {});
 
-    // A result or company page that answered: counted, with its retries; a page that had
-    // failed in an earlier pass of the run is no longer failed.
-    void PageAnswered(PageKind kind, const Text& url, const FetchReport& report);
+    // A result or company page that answered: counted (unless it is one of the run's first
+    // requests, which read the counts), with its retries; a page that had failed in an earlier
+    // pass of the run is no longer failed.
+    void PageAnswered(PageKind kind, const Text& url, const FetchReport& report, bool counted = true);
     // A page that still failed after its retries: counted and kept in the store to be taken up
     // again (position: the result page's number, or the company link's place in the run).
     void PageFailed(PageKind kind, int position, const Text& url, const FetchReport& report,

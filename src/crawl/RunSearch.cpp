@@ -103,7 +103,8 @@ private:
                                        fetched.failure);
             return false;
         }
-        run_.recording->PageAnswered(PageKind::Result, SearchAddress(EncodedKeyword(controls_)), fetched.report);
+        run_.recording->PageAnswered(PageKind::Result, SearchAddress(EncodedKeyword(controls_)), fetched.report,
+                                     /*counted=*/false);
         page = std::move(fetched.text);
         return true;
     }

@@ -34,8 +34,14 @@ TEST_F(CliStoreTest, RunsAreListedExportedAndForgotten) {
     ASSERT_EQ(lines.size(), 3u) << runs.out;
     EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("\t灯具@pages=2\tfinished\t"), std::string::npos) << lines[0];
-    const std::size_t perRun = std::stoul(lines[0].substr(lines[0].rfind('\t') + 1));
-    const std::size_t other = std::stoul(lines[2].substr(lines[2].rfind('\t') + 1));
+    // id, start, keyword, outcome, rows, failed pages
+    auto rowsOf = [](const std::string& line) {
+        const std::size_t failed = line.rfind('\t');
+        EXPECT_EQ(line.substr(failed + 1), "0") << line;
+        return std::stoul(line.substr(line.rfind('\t', failed - 1) + 1));
+    };
+    const std::size_t perRun = rowsOf(lines[0]);
+    const std::size_t other = rowsOf(lines[2]);
     ASSERT_GT(perRun, 0u);
 
     struct Case {
