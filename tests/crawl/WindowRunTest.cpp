@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 
@@ -336,6 +338,36 @@ TEST_F(WindowRunTest, StormOfControlPressesLeavesTheProgramSound) {
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(platform::StopAllControlledThreads(std::chrono::seconds(1)))
         << "a thread of the program would hold up its end";
+}
+
+// Nothing answers at the site's address: the window says why in a box, never that the keyword
+// found nothing, and the clock stops.
+TEST_F(WindowRunTest, AnUnreachableSiteIsToldWithItsReason) {
+    int port = 0;
+    {
+        // A port taken and let go again: nothing listens there.
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        ::close(s);
+    }
+    ::setenv("TARVOLIN_SITE", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    MessageBoxes::SetNextAnswer(BoxAnswer::Ok);
+    Start("灯具");
+    ASSERT_TRUE(WaitFor(RunEnded, 20000)) << MessageBoxes::Log().size() << " " << Panel(0);
+    const auto log = MessageBoxes::Log();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string text = log[0].text.toStdString();
+    EXPECT_EQ(text.find("没有搜索到"), std::string::npos) << text;
+    EXPECT_NE(text.find("无法获取搜索结果页"), std::string::npos) << text;
+    EXPECT_NE(text.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << text;
+    EXPECT_EQ(window->ClockPeriod(), 0);
+    EXPECT_NE(Panel(0), "暂停中");
 }
 
 }  // namespace
