@@ -1,6 +1,7 @@
 // Appending rows through HarvestStore against a bare SQLite loop doing the same inserts into the
 // same schema with the same settings (WAL, synchronous=FULL, one transaction per row), in the same
-// run; and, for the choice of check at open, quick_check against integrity_check on a large store.
+// run; for the choice of check at open, quick_check against integrity_check on a large store; and
+// a store of a million rows as a user reads it back (StoreScale.h).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -10,12 +11,14 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Folders.h"
+#include "StoreScale.h"
 #include "store/HarvestStore.h"
 
 namespace {
@@ -104,7 +107,11 @@ public:
         sqlite3_open_v2(scratch_.Store().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON",
                      nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, tarvolin::HarvestSchema()[0].sql, nullptr, nullptr, nullptr);
+        // Every step, as the store's own file has it (foreign keys off while a step makes a table anew).
+        sqlite3_exec(db_, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+        for (const tarvolin::SchemaStep& step : tarvolin::HarvestSchema())
+            sqlite3_exec(db_, step.sql, nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         sqlite3_exec(db_,
                      "INSERT INTO runs (keyword, site, started, outcome, pid) VALUES ('机械', 'site', 0, "
                      "'running', 1)",
@@ -268,5 +275,8 @@ int main(int argc, char** argv) {
         std::printf("append: a pass failed\n");
     }
     ReportChecks(200000);
+    // TARVOLIN_BENCH_SCALE_ROWS makes the scale store smaller for a quick look.
+    const char* rows = std::getenv("TARVOLIN_BENCH_SCALE_ROWS");
+    ReportScale(rows ? std::atoi(rows) : 1000000, 202);
     return 0;
 }

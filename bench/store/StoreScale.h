@@ -1,0 +1,7 @@
+#pragma once
+
+// A store of a year of daily harvests (rows in runs) and what a user does with it, each against
+// bare SQLite doing the same work in the same run: listing the runs with their counts, listing one
+// run back into the window, and tarvolin-cli's export --all and export --all --unique as whole
+// processes (time and peak memory) against the sqlite3 shell writing the same csv.
+void ReportScale(int rows, int runs);
