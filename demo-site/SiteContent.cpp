@@ -435,8 +435,12 @@ std::string CompanyPath(const std::string& keyword, int n) {
 std::optional<CompanyFields> ExpectedCompany(const std::string& keyword, int n) {
     const Company c = MakeCompany(ParseKeyword(keyword).core, n);
     const MissingBlock missing = MissingBlockOf(n);
-    return CompanyFields{c.name,   c.contact, missing == MissingBlock::Telephone ? "" : c.telephone,
-                         c.mobile, missing == MissingBlock::Fax ? "" : c.fax,  c.mail,
+    return CompanyFields{c.name,
+                         c.contact,
+                         missing == MissingBlock::Telephone ? "" : c.telephone,
+                         c.mobile,
+                         missing == MissingBlock::Fax ? "" : c.fax,
+                         c.mail,
                          c.address};
 }
 

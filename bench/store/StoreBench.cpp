@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Folders.h"
 #include "StoreScale.h"
+#include "platform/Folders.h"
 #include "store/HarvestStore.h"
 
 namespace {

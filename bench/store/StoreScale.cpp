@@ -24,9 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kListGoalSeconds = 0.1;
 constexpr double kExportRatio = 1.3;
-constexpr int kRepeats = 5;         // in-process measures: the median of these
-constexpr int kListedRun = 5000;    // the run listed back has this many rows
-constexpr int kCompanyPool = 3;     // every company comes back in about this many runs
+constexpr int kRepeats = 5;       // in-process measures: the median of these
+constexpr int kListedRun = 5000;  // the run listed back has this many rows
+constexpr int kCompanyPool = 3;   // every company comes back in about this many runs
 
 double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -60,8 +60,8 @@ bool BuildStore(const std::string& path, int rows, int runs) {
                        "INSERT INTO runs (keyword, site, started, ended, outcome, pid) "
                        "VALUES (?1, 'http://127.0.0.1:8418', ?2, ?2 + 3600000, 'finished', 1)",
                        -1, &run, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO run_rows VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)", -1, &row,
-                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO run_rows VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)", -1,
+                       &row, nullptr);
     const int companies = std::max(1, rows / kCompanyPool);
     int written = 0;
     for (int r = 1; r <= runs; ++r) {
@@ -121,7 +121,8 @@ struct Process {
 };
 
 // Runs a program to its end, standard output into outPath (or nowhere), errors discarded.
-Process Run(std::vector<std::string> argv, const std::string& store, const std::string& outPath = "/dev/null") {
+Process Run(std::vector<std::string> argv, const std::string& store,
+            const std::string& outPath = "/dev/null") {
     std::vector<char*> raw;
     for (std::string& arg : argv)
         raw.push_back(arg.data());
@@ -150,7 +151,8 @@ Process Run(std::vector<std::string> argv, const std::string& store, const std::
 
 // The better of two runs of each side, taken in turns, so a slow spell of the shared machine falls
 // on both alike.
-std::pair<Process, Process> BestOfTwo(const std::function<Process()>& ours, const std::function<Process()>& bare) {
+std::pair<Process, Process> BestOfTwo(const std::function<Process()>& ours,
+                                      const std::function<Process()>& bare) {
     Process o = ours(), b = bare();
     const Process o2 = ours(), b2 = bare();
     if (o2.seconds < o.seconds) o = o2;
@@ -161,10 +163,11 @@ std::pair<Process, Process> BestOfTwo(const std::function<Process()>& ours, cons
 void ReportExport(const char* what, const std::pair<Process, Process>& measured, long lines, long bareLines) {
     const auto& [ours, bare] = measured;
     const double ratio = ours.seconds / bare.seconds;
-    std::printf("%s: tarvolin-cli %.2f s, %.0f MiB peak (exit %d, %ld lines); sqlite3 shell %.2f s, %.0f MiB "
-                "peak (%ld lines); time ratio %.2f (target <= %.1f: %s)\n",
-                what, ours.seconds, ours.peakKb / 1024.0, ours.code, lines, bare.seconds, bare.peakKb / 1024.0,
-                bareLines, ratio, kExportRatio, ratio <= kExportRatio ? "met" : "NOT MET");
+    std::printf(
+        "%s: tarvolin-cli %.2f s, %.0f MiB peak (exit %d, %ld lines); sqlite3 shell %.2f s, %.0f MiB "
+        "peak (%ld lines); time ratio %.2f (target <= %.1f: %s)\n",
+        what, ours.seconds, ours.peakKb / 1024.0, ours.code, lines, bare.seconds, bare.peakKb / 1024.0,
+        bareLines, ratio, kExportRatio, ratio <= kExportRatio ? "met" : "NOT MET");
 }
 
 long LineCount(const std::string& path) {
@@ -202,19 +205,22 @@ void ReportScale(int rows, int runs) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     const double kept = MedianOf([&] {
-        ReadAll(db, "SELECT id, keyword, site, started, ended, outcome, pid, offered, row_count, empty_pages, "
-                    "reason, (SELECT count(*) FROM failures WHERE run = runs.id) FROM runs ORDER BY id");
+        ReadAll(db,
+                "SELECT id, keyword, site, started, ended, outcome, pid, offered, row_count, empty_pages, "
+                "reason, (SELECT count(*) FROM failures WHERE run = runs.id) FROM runs ORDER BY id");
     });
     const double counted = MedianOf([&] {
-        ReadAll(db, "SELECT id, keyword, site, started, ended, outcome, pid, offered, "
-                    "(SELECT count(*) FROM run_rows WHERE run = runs.id) FROM runs ORDER BY id");
+        ReadAll(db,
+                "SELECT id, keyword, site, started, ended, outcome, pid, offered, "
+                "(SELECT count(*) FROM run_rows WHERE run = runs.id) FROM runs ORDER BY id");
     });
     const Process cliRuns = Run({TARVOLIN_CLI, "runs"}, path);
-    std::printf("list %zu runs with counts: HarvestStore %.1f ms (goal <= %.0f ms: %s), bare reading the kept "
-                "counts %.1f ms (ratio %.2f), bare counting every run's rows %.1f ms; tarvolin-cli runs as a "
-                "process %.0f ms\n",
-                listed, ours * 1e3, kListGoalSeconds * 1e3, ours <= kListGoalSeconds ? "met" : "NOT MET",
-                kept * 1e3, ours / kept, counted * 1e3, cliRuns.seconds * 1e3);
+    std::printf(
+        "list %zu runs with counts: HarvestStore %.1f ms (goal <= %.0f ms: %s), bare reading the kept "
+        "counts %.1f ms (ratio %.2f), bare counting every run's rows %.1f ms; tarvolin-cli runs as a "
+        "process %.0f ms\n",
+        listed, ours * 1e3, kListGoalSeconds * 1e3, ours <= kListGoalSeconds ? "met" : "NOT MET", kept * 1e3,
+        ours / kept, counted * 1e3, cliRuns.seconds * 1e3);
 
     // One run's rows back into the window's list.
     std::size_t rowsRead = 0;
@@ -226,20 +232,28 @@ void ReportScale(int rows, int runs) {
         });
     });
     const double bareRun = MedianOf([&] {
-        ReadAll(db, "SELECT position, rowid, detail_url, company, contact, telephone, mobile, fax, email, "
-                    "address, harvested FROM run_rows WHERE run = 1 ORDER BY position, rowid");
+        ReadAll(db,
+                "SELECT position, rowid, detail_url, company, contact, telephone, mobile, fax, email, "
+                "address, harvested FROM run_rows WHERE run = 1 ORDER BY position, rowid");
     });
-    std::printf("list a run of %zu rows: HarvestStore %.1f ms, bare SQLite %.1f ms, ratio %.2f (target <= "
-                "%.1f: %s)\n",
-                rowsRead, oursRun * 1e3, bareRun * 1e3, oursRun / bareRun, kExportRatio,
-                oursRun / bareRun <= kExportRatio ? "met" : "NOT MET");
+    std::printf(
+        "list a run of %zu rows: HarvestStore %.1f ms, bare SQLite %.1f ms, ratio %.2f (target <= "
+        "%.1f: %s)\n",
+        rowsRead, oursRun * 1e3, bareRun * 1e3, oursRun / bareRun, kExportRatio,
+        oursRun / bareRun <= kExportRatio ? "met" : "NOT MET");
     sqlite3_close_v2(db);
 
     // Every row, and one row per company, to csv.
     const std::string out = folder + "/all.csv", bareOut = folder + "/bare.csv";
-    const std::string all = std::string("SELECT ") + kColumns + " FROM run_rows ORDER BY run, position, rowid";
-    const auto exportAll = BestOfTwo([&] { return Run({TARVOLIN_CLI, "export", "--all", out}, path); },
-                                     [&] { return Run({"/usr/bin/sqlite3", "-csv", path, all}, path, bareOut); });
+    const std::string all =
+        std::string("SELECT ") + kColumns + " FROM run_rows ORDER BY run, position, rowid";
+    const auto exportAll = BestOfTwo(
+        [&] {
+            return Run({TARVOLIN_CLI, "export", "--all", out}, path);
+        },
+        [&] {
+            return Run({"/usr/bin/sqlite3", "-csv", path, all}, path, bareOut);
+        });
     ReportExport("export --all", exportAll, LineCount(out), LineCount(bareOut));
     // The same rule as the export's: a row is left out when its detail page, or its name with its
     // telephone, came before.
@@ -249,9 +263,13 @@ void ReportScale(int rows, int runs) {
         "row_number() OVER (PARTITION BY company, telephone ORDER BY run, position, rowid) AS c, "
         "row_number() OVER (ORDER BY run, position, rowid) AS n FROM run_rows) "
         "WHERE (detail_url = '' OR u = 1) AND (company = '' OR c = 1) ORDER BY n";
-    const auto exportUnique =
-        BestOfTwo([&] { return Run({TARVOLIN_CLI, "export", "--all", "--unique", out}, path); },
-                  [&] { return Run({"/usr/bin/sqlite3", "-csv", path, unique}, path, bareOut); });
+    const auto exportUnique = BestOfTwo(
+        [&] {
+            return Run({TARVOLIN_CLI, "export", "--all", "--unique", out}, path);
+        },
+        [&] {
+            return Run({"/usr/bin/sqlite3", "-csv", path, unique}, path, bareOut);
+        });
     ReportExport("export --all --unique", exportUnique, LineCount(out), LineCount(bareOut));
     std::filesystem::remove_all(folder);
 }

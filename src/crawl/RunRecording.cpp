@@ -49,7 +49,8 @@ std::shared_ptr<RunRecording> RunRecording::Resume(RunId run) {
     return std::shared_ptr<RunRecording>(new RunRecording(std::move(store), run, {}, *lastPosition));
 }
 
-RunRecording::RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError, int position)
+RunRecording::RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError,
+                           int position)
     : store_(std::move(store)), id_(id), beginError_(std::move(beginError)), position_(position) {
     if (!store_ || id_ == 0) return;
     for (const FailedPage& page : store_->Failures(id_))
@@ -118,7 +119,8 @@ void RunRecording::PageFailed(PageKind kind, int position, const Text& url, cons
         tally_.retries += std::max(0, report.attempts - 1);
         failed_.insert(Key(kind, url));
     }
-    if (store_ && id_ != 0) store_->RecordFailure(id_, kind, position, url, failure, std::max(1, report.attempts));
+    if (store_ && id_ != 0)
+        store_->RecordFailure(id_, kind, position, url, failure, std::max(1, report.attempts));
 }
 
 void RunRecording::EmptyPage() {

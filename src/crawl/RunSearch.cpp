@@ -99,11 +99,12 @@ private:
         FetchedPage fetched = FetchRunPage(SearchAddress(EncodedKeyword(controls_)));
         if (fetched.Failed()) {
             unreachable_ = fetched.failure;
-            run_.recording->PageFailed(PageKind::Result, 1, SearchAddress(EncodedKeyword(controls_)), fetched.report,
-                                       fetched.failure);
+            run_.recording->PageFailed(PageKind::Result, 1, SearchAddress(EncodedKeyword(controls_)),
+                                       fetched.report, fetched.failure);
             return false;
         }
-        run_.recording->PageAnswered(PageKind::Result, SearchAddress(EncodedKeyword(controls_)), fetched.report,
+        run_.recording->PageAnswered(PageKind::Result, SearchAddress(EncodedKeyword(controls_)),
+                                     fetched.report,
                                      /*counted=*/false);
         page = std::move(fetched.text);
         return true;

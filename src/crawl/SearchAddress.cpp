@@ -33,9 +33,10 @@ std::string ContactBlock(const char* label) {
 
 Text DetailPattern() {
     static const Text pattern = Utf8Text(
-        std::string(R"re(<div class="mp4"><b>(.*?)</b><br><br><span class="mtext">(.*?)</span><br><br></div>)re") +
-        R"re((?:[\s]*?<div class="mp5">)?)re" + ContactBlock("电话") + ContactBlock("手机") + ContactBlock("传真") +
-        ContactBlock("邮件") + ContactBlock("地址"));
+        std::string(
+            R"re(<div class="mp4"><b>(.*?)</b><br><br><span class="mtext">(.*?)</span><br><br></div>)re") +
+        R"re((?:[\s]*?<div class="mp5">)?)re" + ContactBlock("电话") + ContactBlock("手机") +
+        ContactBlock("传真") + ContactBlock("邮件") + ContactBlock("地址"));
     return pattern;
 }
 

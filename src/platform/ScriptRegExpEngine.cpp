@@ -242,8 +242,8 @@ void Record(const PCRE2_SIZE* ovector, int found, int groups, std::vector<UnitSp
 }
 
 bool IsLimitOfOnePosition(int code) {
-    return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT ||
-           code == PCRE2_ERROR_JIT_STACKLIMIT;
+    return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT ||
+           code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_JIT_STACKLIMIT;
 }
 
 }  // namespace

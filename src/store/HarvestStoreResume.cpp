@@ -63,7 +63,8 @@ std::optional<int> HarvestStore::ResumeRun(RunId run) {
     const std::optional<ResumableRun> found = ReadRun(*state_, run);
     std::optional<int> resumed;
     store::RunLock lock;
-    if (found && found->outcome != "interrupted" && found->outcome != "stopped" && found->outcome != "failed") {
+    if (found && found->outcome != "interrupted" && found->outcome != "stopped" &&
+        found->outcome != "failed") {
         state_->Fail("run " + std::to_string(run) + " is " + found->outcome +
                      ", not interrupted, stopped or failed");
     } else if (found) {

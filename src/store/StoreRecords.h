@@ -45,7 +45,7 @@ struct RunRecord {
     long long failedPages = 0;  // result and company pages still failing after their retries
     long long emptyPages = 0;   // company pages that answered without company data
     std::string reason;         // why a failed or stopped run ended so, in UTF-8; empty when none
-    bool offered = false;  // its rows were offered back to the user once
+    bool offered = false;       // its rows were offered back to the user once
 };
 
 // One stored row as read back. The store keeps UTF-8; a reader that writes UTF-8 takes the

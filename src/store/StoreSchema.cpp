@@ -4,8 +4,8 @@ namespace tarvolin {
 
 namespace {
 
-// Times are milliseconds since 1970 (UTC); texts are UTF-8 (the views show local times). Rows reach their run by its id; a
-// run's rows go with it. Run ids are never reused (AUTOINCREMENT): lock files and the offer of
+// Times are milliseconds since 1970 (UTC); texts are UTF-8 (the views show local times). Rows reach their run
+// by its id; a run's rows go with it. Run ids are never reused (AUTOINCREMENT): lock files and the offer of
 // an interrupted run are keyed by them.
 constexpr SchemaStep kSteps[] = {
     {1, R"sql(

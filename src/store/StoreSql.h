@@ -50,6 +50,13 @@ enum RunColumn {
     kRunFailedPages
 };
 // The columns Failures returns, in order.
-enum FailureColumn { kFailureKind, kFailurePosition, kFailureUrl, kFailureReason, kFailureAttempts, kFailureTime };
+enum FailureColumn {
+    kFailureKind,
+    kFailurePosition,
+    kFailureUrl,
+    kFailureReason,
+    kFailureAttempts,
+    kFailureTime
+};
 
 }  // namespace tarvolin::store

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
-#include "TestSite.h"
 #include "SiteContent.h"
+#include "TestSite.h"
 
 namespace tarvolin::testing {
 namespace {

@@ -146,10 +146,7 @@ TEST(LayoutGuard, FiresOnceOnTheFirstTenOrFiftyInARow) {
         const char* pages;  // one letter a page: h with the head block, n without
         int firesAt;        // the page (from 1) on which it fires; 0 never
     } cases[] = {
-        {"nnnnnnnnnn", 10},
-        {"nnnnnnnnnh", 0},
-        {"hnnnnnnnnnn", 0},
-        {"nnnnnnnnnnnnnnn", 10},  // once only
+        {"nnnnnnnnnn", 10}, {"nnnnnnnnnh", 0}, {"hnnnnnnnnnn", 0}, {"nnnnnnnnnnnnnnn", 10},  // once only
     };
     for (const Case& c : cases) {
         LayoutGuard guard;

@@ -61,7 +61,7 @@ struct PageShape {
 };
 
 const std::array<const char*, 5> kLabels = {"电话", "手机", "传真", "邮件", "地址"};
-const std::array<const char*, 7> kValues = {"光明灯具厂", "王经理", "0571-1234567", "13900001111",
+const std::array<const char*, 7> kValues = {"光明灯具厂",   "王经理",      "0571-1234567",   "13900001111",
                                             "0571-7654321", "sales@gm.cn", "杭州市西湖路1号"};
 
 std::string CompanyPageOf(const PageShape& shape) {
@@ -123,7 +123,8 @@ TEST(ReadResultRow, ALimitTrippedLaterKeepsTheFirstBlock) {
         tail += "<div class=\"mp4\"><b>x</b><br><br><span class=\"mtext\">y</span><br><br>";
     const std::string page = CompanyPageOf({}) + tail + "\n";
     RegexMatcher matcher;
-    ASSERT_FALSE(matcher.ExecutePattern(DetailPattern(), Utf8Text(tail))) << "the tail alone must trip a limit";
+    ASSERT_FALSE(matcher.ExecutePattern(DetailPattern(), Utf8Text(tail)))
+        << "the tail alone must trip a limit";
     const std::optional<ResultRow> row = ReadResultRow(matcher, Utf8Text(page));
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(TextToUtf8(row->fields[6]), kValues[6]);

@@ -170,8 +170,9 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
             return httplib::Server::HandlerResponse::Handled;
         }
         if (changed) {
-            response.set_content("<html><body><div class=\"card\"><h2>公司</h2><p>联系我们</p></div></body></html>",
-                                 "text/html; charset=utf-8");
+            response.set_content(
+                "<html><body><div class=\"card\"><h2>公司</h2><p>联系我们</p></div></body></html>",
+                "text/html; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }
     }

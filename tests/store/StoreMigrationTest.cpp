@@ -146,9 +146,10 @@ TEST_F(StoreTest, ViewsShowLocalTimes) {
     ASSERT_TRUE(store.AppendRow(run, 1, SampleUrl(1), SampleFields(1)));
     ASSERT_TRUE(store.RecordFailure(run, PageKind::Result, 2, SampleUrl(2), "HTTP 500", 1));
     ASSERT_TRUE(store.EndRun(run, RunOutcome::Failed, "1 个页面获取失败"));
-    EXPECT_EQ(Shell(path, "SELECT l.started_local = datetime(r.started / 1000, 'unixepoch', 'localtime'), "
-                          "l.ended_local IS NOT NULL, l.rows, l.failed_pages, l.outcome, l.reason "
-                          "FROM run_list l JOIN runs r USING (id)"),
+    EXPECT_EQ(Shell(path,
+                    "SELECT l.started_local = datetime(r.started / 1000, 'unixepoch', 'localtime'), "
+                    "l.ended_local IS NOT NULL, l.rows, l.failed_pages, l.outcome, l.reason "
+                    "FROM run_list l JOIN runs r USING (id)"),
               "1|1|1|1|failed|1 个页面获取失败");
     EXPECT_EQ(Shell(path, "SELECT company, harvested_local LIKE '____-__-__ __:__:__' FROM row_list"),
               TextToUtf8(SampleFields(1)[0]) + "|1");
