@@ -198,8 +198,11 @@ void ReportScale(int rows, int runs) {
                 std::filesystem::file_size(path) / 1048576.0, Seconds(building));
 
     // Listing the runs with their counts, as `runs` and the history do.
+    // Opening checks the whole file's health; every process that reads the store pays it first.
     tarvolin::HarvestStore store;
+    const Clock::time_point opening = Clock::now();
     store.Open(path);
+    std::printf("open the store (its check at open included): %.0f ms\n", Seconds(opening) * 1e3);
     std::size_t listed = 0;
     const double ours = MedianOf([&] { listed = store.Runs().size(); });
     sqlite3* db = nullptr;

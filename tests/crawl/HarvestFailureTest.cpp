@@ -104,6 +104,31 @@ TEST_F(HarvestFailureTest, FailedCompaniesAreKeptToldAndTakenUpByResume) {
     EXPECT_EQ(LastRunSummary().outcome, RunOutcome::Finished);
 }
 
+// Result page 2 cannot be fetched: its companies are missed, the page is kept as failed, and a
+// resume fetches it and exactly its companies.
+TEST_F(HarvestFailureTest, AFailedResultPageIsKeptAndTakenUpByResume) {
+    const std::string keyword = "灯具@pages=3";
+    site.FailSearchPages({2});
+    StartAndFinish(keyword);
+    const demosite::Catalogue catalogue = demosite::CatalogueFor(keyword, {});
+    EXPECT_EQ(controls.RowCount(), catalogue.CompaniesOnPage(1) + catalogue.CompaniesOnPage(3));
+    const RunId run = store->Runs().at(0).id;
+    const std::vector<FailedPage> failed = store->Failures(run);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].kind, PageKind::Result);
+    EXPECT_EQ(failed[0].position, 2);
+    EXPECT_EQ(store->Runs().at(0).outcome, RunOutcome::Failed);
+
+    site.Heal();
+    const int before = site.DetailRequests();
+    Resume(run);
+    EXPECT_EQ(site.DetailRequests() - before, catalogue.CompaniesOnPage(2));
+    const RunRecord resumed = store->Runs().at(0);
+    EXPECT_EQ(resumed.outcome, RunOutcome::Finished);
+    EXPECT_EQ(resumed.failedPages, 0);
+    EXPECT_EQ(resumed.rowCount, static_cast<long long>(SiteRows(keyword).size()));
+}
+
 // Nothing answers at the site's address: the run is a failed one with the reason, never a
 // keyword without results.
 TEST_F(HarvestFailureTest, AnUnreachableSiteIsAFailedRunWithItsReason) {

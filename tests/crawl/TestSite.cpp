@@ -52,10 +52,26 @@ void TestSite::FailPaths(std::set<std::string> paths) {
     failing_ = std::move(paths);
 }
 
+void TestSite::FailSearchPages(std::set<int> pages) {
+    std::lock_guard lock(mutex_);
+    failingPages_ = std::move(pages);
+}
+
 void TestSite::Heal() {
     std::lock_guard lock(mutex_);
     failing_.clear();
+    failingPages_.clear();
 }
+
+namespace {
+
+// Headers that promise a body that never comes: the connection closes part-way.
+void CutOff(httplib::Response& response) {
+    response.set_content_provider(4096, "text/html",
+                                  [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+}
+
+}  // namespace
 
 void TestSite::ChangeLayout() {
     std::lock_guard lock(mutex_);
@@ -110,12 +126,18 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
         SearchOverride answer;
         std::function<void(const SearchRequest&, int)> observer;
         int index = 0;
+        bool failing = false;
         {
             std::lock_guard lock(mutex_);
             index = static_cast<int>(searches_.size());
             searches_.push_back(search);
             answer = override_;
             observer = observer_;
+            failing = failingPages_.count(search.page) != 0;
+        }
+        if (failing) {
+            CutOff(response);
+            return httplib::Server::HandlerResponse::Handled;
         }
         if (observer) observer(search, index);
         int trickle = 0;
@@ -164,9 +186,7 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
         lock.lock();
         --inFlight_;
         if (failing) {
-            // Headers promise a body that never comes: the connection closes part-way.
-            response.set_content_provider(4096, "text/html",
-                                          [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            CutOff(response);
             return httplib::Server::HandlerResponse::Handled;
         }
         if (changed) {

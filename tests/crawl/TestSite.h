@@ -42,6 +42,8 @@ public:
     void ServePage(const std::string& path, std::string body);
     // Detail requests for these paths are cut off part-way (a transfer that fails), until Heal.
     void FailPaths(std::set<std::string> paths);
+    // Requests for these result pages (by "&p=" number) are cut off part-way, until Heal.
+    void FailSearchPages(std::set<int> pages);
     void Heal();
     // Company pages answer 200 without the contact head block from now on (a changed layout).
     void ChangeLayout();
@@ -73,6 +75,7 @@ private:
     int tricklePeriodMs_ = 0;
     std::map<std::string, std::shared_ptr<const std::string>> pages_;
     std::set<std::string> failing_;
+    std::set<int> failingPages_;
     bool layoutChanged_ = false;
     int holdNumber_ = 0;
     bool heldArrived_ = false;
