@@ -1,8 +1,6 @@
 // Runs against a site that stumbles: failed pages are counted, kept and told, a resumed run takes
 // up exactly those, a site that cannot be reached is told as such, and a changed layout ends the
 // run early.
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,19 +14,6 @@
 
 namespace tarvolin::testing {
 namespace {
-
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
 
 class HarvestFailureTest : public RunFixture {
 protected:
@@ -45,13 +30,17 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    void Resume(RunId run) {
+    // A run to its end without retries, so that a page that fails fails at once; resumeRun 0
+    // begins a new run.
+    void RunToTheEnd(const std::string& keyword, RunId resumeRun = 0) {
         RunOptions options;
-        options.resumeRun = run;
+        options.resumeRun = resumeRun;
         options.retries = 0;
+        controls.SetKeyword(U(keyword));
         ASSERT_EQ(StartSearch(controls, options), StartRefusal::None) << store->LastError();
-        ASSERT_TRUE(WaitUntil(RunEnded)) << "the resumed run did not end";
+        ASSERT_TRUE(WaitUntil(RunEnded)) << "the run did not end";
     }
+    void Resume(RunId run) { RunToTheEnd(TextToUtf8(store->Runs().at(0).keyword), run); }
 
     std::shared_ptr<HarvestStore> store;
 
@@ -66,7 +55,7 @@ TEST_F(HarvestFailureTest, FailedCompaniesAreKeptToldAndTakenUpByResume) {
     const std::string keyword = "灯具@pages=1";
     const std::set<std::string> down = {demosite::CompanyPath(keyword, 2), demosite::CompanyPath(keyword, 8)};
     site.FailPaths(down);
-    StartAndFinish(keyword);
+    RunToTheEnd(keyword);
 
     EXPECT_EQ(controls.RowCount(), static_cast<int>(SiteRows(keyword).size()) - 2);
     const RunSummary summary = LastRunSummary();
@@ -109,7 +98,7 @@ TEST_F(HarvestFailureTest, FailedCompaniesAreKeptToldAndTakenUpByResume) {
 TEST_F(HarvestFailureTest, AFailedResultPageIsKeptAndTakenUpByResume) {
     const std::string keyword = "灯具@pages=3";
     site.FailSearchPages({2});
-    StartAndFinish(keyword);
+    RunToTheEnd(keyword);
     const demosite::Catalogue catalogue = demosite::CatalogueFor(keyword, {});
     EXPECT_EQ(controls.RowCount(), catalogue.CompaniesOnPage(1) + catalogue.CompaniesOnPage(3));
     const RunId run = store->Runs().at(0).id;
@@ -132,8 +121,8 @@ TEST_F(HarvestFailureTest, AFailedResultPageIsKeptAndTakenUpByResume) {
 // Nothing answers at the site's address: the run is a failed one with the reason, never a
 // keyword without results.
 TEST_F(HarvestFailureTest, AnUnreachableSiteIsAFailedRunWithItsReason) {
-    ::setenv("TARVOLIN_SITE", ("http://127.0.0.1:" + std::to_string(ClosedPort())).c_str(), 1);
-    StartAndFinish("灯具");
+    ::setenv("TARVOLIN_SITE", ("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort())).c_str(), 1);
+    RunToTheEnd("灯具");
     const std::vector<std::string> boxes = controls.BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].find("没有搜索到"), std::string::npos);
@@ -152,7 +141,7 @@ TEST_F(HarvestFailureTest, AnUnreachableSiteIsAFailedRunWithItsReason) {
 // the run stops there and is recorded as failed for that reason.
 TEST_F(HarvestFailureTest, AChangedLayoutIsToldOnceAndEndsTheRun) {
     site.ChangeLayout();
-    StartAndFinish("灯具@pages=3");
+    RunToTheEnd("灯具@pages=3");
     EXPECT_EQ(site.DetailRequests(), LayoutGuard::kFirstPages);
     EXPECT_EQ(controls.RowCount(), 0);
     EXPECT_EQ(controls.BoxTexts(), std::vector<std::string>{TextToUtf8(LayoutChangedText())});

@@ -1,5 +1,6 @@
 #include "TestSite.h"
 
+#include "CrawlTestSupport.h"
 #include "SiteContent.h"
 
 #include <chrono>
@@ -65,10 +66,10 @@ void TestSite::Heal() {
 
 namespace {
 
-// Headers that promise a body that never comes: the connection closes part-way.
-void CutOff(httplib::Response& response) {
-    response.set_content_provider(4096, "text/html",
-                                  [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+// Sends the request on to an address where nothing listens, so that the fetch fails for want of a
+// connection, whatever the client makes of a body cut short.
+void CutOff(httplib::Response& response, const httplib::Request& request) {
+    response.set_redirect("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + request.path);
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
             failing = failingPages_.count(search.page) != 0;
         }
         if (failing) {
-            CutOff(response);
+            CutOff(response, request);
             return httplib::Server::HandlerResponse::Handled;
         }
         if (observer) observer(search, index);
@@ -186,7 +187,7 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
         lock.lock();
         --inFlight_;
         if (failing) {
-            CutOff(response);
+            CutOff(response, request);
             return httplib::Server::HandlerResponse::Handled;
         }
         if (changed) {

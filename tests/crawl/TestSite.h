@@ -40,9 +40,9 @@ public:
     void TrickleSearch(int periodMs);
     // Answers GET path with body from now on (a detail page of the test's own making).
     void ServePage(const std::string& path, std::string body);
-    // Detail requests for these paths are cut off part-way (a transfer that fails), until Heal.
+    // Detail requests for these paths fail (no connection behind a redirect), until Heal.
     void FailPaths(std::set<std::string> paths);
-    // Requests for these result pages (by "&p=" number) are cut off part-way, until Heal.
+    // Requests for these result pages (by "&p=" number) fail the same way, until Heal.
     void FailSearchPages(std::set<int> pages);
     void Heal();
     // Company pages answer 200 without the contact head block from now on (a changed layout).

@@ -8,8 +8,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 
@@ -343,19 +341,7 @@ TEST_F(WindowRunTest, StormOfControlPressesLeavesTheProgramSound) {
 // Nothing answers at the site's address: the window says why in a box, never that the keyword
 // found nothing, and the clock stops.
 TEST_F(WindowRunTest, AnUnreachableSiteIsToldWithItsReason) {
-    int port = 0;
-    {
-        // A port taken and let go again: nothing listens there.
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        ::close(s);
-    }
+    const int port = UnusedLoopbackPort();
     ::setenv("TARVOLIN_SITE", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
     MessageBoxes::SetNextAnswer(BoxAnswer::Ok);
     Start("灯具");
