@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "crawl/RunEvents.h"
 #include "crawl/StoreTexts.h"
 #include "platform/ThreadControl.h"
 #include "shell/BuildConstants.h"
@@ -65,6 +66,7 @@ bool RunRecording::Save(Controls& controls, const Text& detailUrl, const ResultR
 void RunRecording::End(RunOutcome outcome) {
     if (!store_ || id_ == 0 || ended_.exchange(true)) return;
     store_->EndRun(id_, outcome);
+    TellRunEnded();
 }
 
 void RunRecording::WarnOnce(Controls& controls, const std::string& reason) {
