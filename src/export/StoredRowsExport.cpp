@@ -21,7 +21,9 @@ StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsCho
         return added;
     };
     bool read = false;
-    if (choice.run != 0)
+    if (choice.run != 0 && choice.unique)
+        read = store.ForEachUniqueRowOfRun(choice.run, visit);
+    else if (choice.run != 0)
         read = store.ForEachRow(choice.run, visit);
     else if (choice.unique)
         read = store.ForEachUniqueRow(choice.keyword, visit);

@@ -1,7 +1,6 @@
 #include "shell/Settings.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,27 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Folders.h"
+
 namespace tarvolin {
 
 namespace {
 
 constexpr int kMaxDelayMs = 3600000;
 constexpr int kMaxRetries = 100;
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string HomeFolder() {
-    if (std::string home = Environment("HOME"); !home.empty()) return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "";
-}
 
 std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
@@ -120,9 +106,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 std::string SettingsPath() {
-    std::string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty() || config.front() != '/') config = HomeFolder() + "/.config";
-    return config + "/tarvolin/tarvolin.conf";
+    const std::string folder = platform::UserConfigFolder();
+    return folder.empty() ? std::string() : folder + "/tarvolin/tarvolin.conf";
 }
 
 Settings LoadSettings(const std::string& path) {

@@ -19,7 +19,8 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// $XDG_CONFIG_HOME/tarvolin/tarvolin.conf, else ~/.config/tarvolin/tarvolin.conf.
+// $XDG_CONFIG_HOME/tarvolin/tarvolin.conf, else ~/.config/tarvolin/tarvolin.conf; empty without
+// a home folder (nothing is read, saving fails).
 std::string SettingsPath();
 
 // The settings in the file; defaults for a missing file and for any line that is not understood

@@ -82,6 +82,8 @@ public:
     // whose detail page, or whose company name with its telephone, an earlier row had is left out.
     // Memory stays flat here too.
     bool ForEachUniqueRow(const std::optional<Text>& keyword, const RowVisitor& visit);
+    // The same within one run.
+    bool ForEachUniqueRowOfRun(RunId run, const RowVisitor& visit);
 
     // The detail page addresses a run has stored.
     StoredUrls DetailUrls(RunId run);
@@ -99,6 +101,7 @@ public:
 
 private:
     bool ForEachRowOfRuns(const std::vector<RunId>& runs, const RowVisitor& visit);
+    bool ForEachUniqueRowOf(const std::string* keywordUtf8, RunId run, const RowVisitor& visit);
     std::span<const SchemaStep> schema_;
     std::unique_ptr<store::StoreState> state_;
 };

@@ -23,7 +23,8 @@ constexpr const char* kChooseSql =
     "   PARTITION BY detail_url ORDER BY run, position, rowid) END AS by_url,"
     "  CASE WHEN company = '' THEN 1 ELSE row_number() OVER ("
     "   PARTITION BY company, telephone ORDER BY run, position, rowid) END AS by_company"
-    " FROM run_rows WHERE ?1 IS NULL OR run IN (SELECT id FROM runs WHERE keyword = ?1))"
+    " FROM run_rows WHERE (?1 IS NULL OR run IN (SELECT id FROM runs WHERE keyword = ?1))"
+    "  AND (?2 IS NULL OR run = ?2))"
     " WHERE by_url = 1 AND by_company = 1 ORDER BY run, position, id";
 
 constexpr const char* kPageSql =
@@ -41,7 +42,7 @@ std::string WithTable(const char* pattern, const std::string& table) {
 // the object; each stream has its own, so two streams of one store never meet.
 class ChosenRows {
 public:
-    ChosenRows(store::StoreState& state) : state_(state) {
+    explicit ChosenRows(store::StoreState& state) : state_(state) {
         static std::atomic<int> counter{0};
         table_ = "unique_rows_" + std::to_string(++counter);
     }
@@ -56,7 +57,7 @@ public:
     ChosenRows& operator=(const ChosenRows&) = delete;
 
     // Under the store's lock.
-    bool Choose(const std::string* keywordUtf8) {
+    bool Choose(const std::string* keywordUtf8, RunId run) {
         std::string error;
         const std::string create = "CREATE TEMP TABLE " + table_ + " (seq INTEGER PRIMARY KEY, row INTEGER)";
         if (!store::SqliteExec(state_.Db(), create.c_str(), &error)) return state_.Fail(error);
@@ -66,6 +67,7 @@ public:
         if (!choose) return state_.Fail(error);
         StatementUse use(choose.get());
         if (keywordUtf8) use.Bind(1, *keywordUtf8);
+        if (run != 0) use.Bind(2, run);
         return use.Step() == SQLITE_DONE ? true : state_.FailSql("choosing one row per company");
     }
 
@@ -105,13 +107,21 @@ private:
 }  // namespace
 
 bool HarvestStore::ForEachUniqueRow(const std::optional<Text>& keyword, const RowVisitor& visit) {
+    if (!keyword) return ForEachUniqueRowOf(nullptr, 0, visit);
+    const std::string keywordUtf8 = TextToUtf8(*keyword);
+    return ForEachUniqueRowOf(&keywordUtf8, 0, visit);
+}
+
+bool HarvestStore::ForEachUniqueRowOfRun(RunId run, const RowVisitor& visit) {
+    return ForEachUniqueRowOf(nullptr, run, visit);
+}
+
+bool HarvestStore::ForEachUniqueRowOf(const std::string* keywordUtf8, RunId run, const RowVisitor& visit) {
     if (!state_) return false;
-    const std::optional<std::string> keywordUtf8 =
-        keyword ? std::optional<std::string>(TextToUtf8(*keyword)) : std::nullopt;
     ChosenRows chosen(*state_);
     {
         std::lock_guard guard(state_->mutex);
-        if (!state_->CanRead() || !chosen.Choose(keywordUtf8 ? &*keywordUtf8 : nullptr)) return false;
+        if (!state_->CanRead() || !chosen.Choose(keywordUtf8, run)) return false;
     }
     std::vector<StoredRow> page;
     page.reserve(kRowsPerPage);

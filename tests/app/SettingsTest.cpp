@@ -1,7 +1,6 @@
 // Settings: the file both programs read, the password kept apart from it, and the proxy they set
 // reaching the requests.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "RecordingProxy.h"
 #include "StoreWindowFixture.h"
 #include "app/SecretStore.h"
 #include "app/SettingsDialog.h"
@@ -171,24 +171,11 @@ TEST_F(SettingsTest, TheDialogShowsAndGivesBackHostPortAndTheRest) {
 
 // The settings reach the requests: a proxy on 127.0.0.1 sees them with their credentials.
 TEST_F(SettingsTest, RequestsGoThroughTheChosenProxyWithItsCredentials) {
-    std::mutex mutex;
-    std::vector<std::string> targets;
-    std::vector<std::string> credentials;
-    httplib::Server proxy;
-    proxy.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex);
-        targets.push_back(request.target);
-        credentials.push_back(request.get_header_value("Proxy-Authorization"));
-        response.set_content("<html>through the proxy</html>", "text/html; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    const int port = proxy.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { proxy.listen_after_bind(); });
-
+    RecordingProxy proxy;
     CreateSharedSession();
     WindowSettings settings(path, std::make_unique<FakeSecretStore>(kept));
     Settings chosen;
-    chosen.proxy = "127.0.0.1:" + std::to_string(port);
+    chosen.proxy = proxy.Address();
     chosen.proxyUser = "tarvolin";
     chosen.delayMs = 40;
     chosen.retries = 1;
@@ -196,8 +183,8 @@ TEST_F(SettingsTest, RequestsGoThroughTheChosenProxyWithItsCredentials) {
     ASSERT_TRUE(settings.Save(chosen, QStringLiteral("s3cr@t"), &error)) << error;
     const Text page = FetchPage(Utf8Text("http://127.0.0.1:8418/company/1.html"));
     DestroySharedSession();
-    proxy.stop();
-    serving.join();
+    const std::vector<std::string> targets = proxy.Targets();
+    const std::vector<std::string> credentials = proxy.Credentials();
 
     EXPECT_NE(TextToUtf8(page).find("through the proxy"), std::string::npos);
     ASSERT_EQ(targets.size(), 1u);

@@ -1,48 +1,15 @@
 // tarvolin-cli takes its defaults from the settings file the window writes; its options override
 // them, and the proxy password comes from the environment.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #include "CliProcess.h"
+#include "RecordingProxy.h"
 #include "shell/Settings.h"
 
 namespace tarvolin::testing {
 namespace {
-
-// A proxy on 127.0.0.1 that answers every request with an empty page and notes what it saw.
-class RecordingProxy {
-public:
-    RecordingProxy() {
-        server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            credentials_.push_back(request.get_header_value("Proxy-Authorization"));
-            response.set_content("<html>nothing here</html>", "text/html; charset=utf-8");
-            return httplib::Server::HandlerResponse::Handled;
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        serving_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~RecordingProxy() {
-        server_.stop();
-        serving_.join();
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::vector<std::string> Credentials() {
-        std::lock_guard lock(mutex_);
-        return credentials_;
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread serving_;
-    std::mutex mutex_;
-    std::vector<std::string> credentials_;
-};
 
 TEST(CliSettingsTest, TheSettingsFileGivesTheProxyAndTheCommandLineOverridesIt) {
     TempFolder folder;

@@ -52,6 +52,14 @@ TEST_F(StoreUniqueRowsTest, FirstRowOfEachCompanyInRunAndListOrder) {
     EXPECT_EQ(Unique(Utf8Text("机械")),
               (std::vector<std::string>{"row2.1", "row2.2", "row2.3", "row2.4", "row2.5"}));
     EXPECT_TRUE(Unique(Utf8Text("没有")).empty());
+
+    std::vector<std::string> ofRun;
+    EXPECT_TRUE(store.ForEachUniqueRowOfRun(first, [&](const StoredRow& row) {
+        ofRun.push_back(row.fieldsUtf8[1]);
+        return true;
+    }));
+    EXPECT_EQ(ofRun, (std::vector<std::string>{"row1.1", "row1.2", "row1.3"}))
+        << "its fourth repeats its second page";
 }
 
 TEST_F(StoreUniqueRowsTest, StreamsPastPageEndsStopsWhenAskedAndLeavesNothingBehind) {
