@@ -116,7 +116,7 @@ HistoryDialog::HistoryDialog(MainWindow& window, std::function<RunOptions()> run
 
     // The news comes on the thread that ended the run; the dialog hears it on its own.
     QPointer<HistoryDialog> self(this);
-    listener_ = AddRunEndListener([self] {
+    listener_ = AddRunListener([self] {
         QMetaObject::invokeMethod(
             qApp,
             [self] {
@@ -131,7 +131,7 @@ HistoryDialog::HistoryDialog(MainWindow& window, std::function<RunOptions()> run
 }
 
 HistoryDialog::~HistoryDialog() {
-    RemoveRunEndListener(listener_);
+    RemoveRunListener(listener_);
 }
 
 HistoryDialog* HistoryDialog::ShowFor(MainWindow& window, std::function<RunOptions()> runOptions) {

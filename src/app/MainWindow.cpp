@@ -31,7 +31,7 @@ namespace {
 
 MessageBoxSpec Box(const Text& text, const Text& title = {}, BoxButtons buttons = BoxButtons::Ok,
                    BoxIcon icon = BoxIcon::None, bool rightAligned = false) {
-    return MessageBoxSpec{text, title, buttons, icon, rightAligned};
+    return MessageBoxSpec{text, title, buttons, icon, rightAligned, {}};
 }
 
 // The stop of the calling thread, when it is a controlled one: a box it waits on closes on stop.

@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
             return tarvolin::AskProxyPassword(window, QString::fromStdString(settings->Current().proxyUser));
         });
         tarvolin::ReportStoreOpening(*window, opening);
-        tarvolin::OfferInterruptedRuns(*window, *store);
+        tarvolin::OfferInterruptedRuns(*window, *store, [window, settings] {
+            tarvolin::HistoryDialog::ShowFor(
+                *window, [settings] { return tarvolin::RunOptionsFrom(settings->Current()); });
+        });
     });
 
     // 7. The message loop, until the window has closed.

@@ -25,7 +25,7 @@ bool ListStoredRun(Controls& controls, HarvestStore& store, RunId run) {
     });
 }
 
-void OfferInterruptedRuns(Controls& controls, HarvestStore& store) {
+void OfferInterruptedRuns(Controls& controls, HarvestStore& store, const std::function<void()>& showHistory) {
     const std::vector<RunRecord> runs = store.RunsToOffer();
     if (runs.empty()) return;
     MessageBoxSpec ask;
@@ -40,10 +40,12 @@ void OfferInterruptedRuns(Controls& controls, HarvestStore& store) {
             lines.push_back({LocalTimeText(run.started), run.keyword, run.rowCount});
         ask.text = RecoveryQuestion(lines);
     }
-    const bool yes = controls.ShowMessage(ask) == BoxAnswer::Yes;
+    if (showHistory) ask.moreButton = "历史记录…"_t;
+    const BoxAnswer answer = controls.ShowMessage(ask);
     for (const RunRecord& run : runs)
         store.MarkOffered(run.id);
-    if (!yes) return;
+    if (answer == BoxAnswer::More) showHistory();
+    if (answer != BoxAnswer::Yes) return;
     for (const RunRecord& run : runs)
         ListStoredRun(controls, store, run.id);
 }

@@ -9,7 +9,7 @@ namespace {
 
 struct Listeners {
     std::mutex mutex;
-    std::map<int, RunEndListener> byId;
+    std::map<int, RunListener> byId;
     int last = 0;
 };
 
@@ -20,20 +20,20 @@ Listeners& TheListeners() {
 
 }  // namespace
 
-int AddRunEndListener(RunEndListener listener) {
+int AddRunListener(RunListener listener) {
     Listeners& listeners = TheListeners();
     std::lock_guard lock(listeners.mutex);
     listeners.byId.emplace(++listeners.last, std::move(listener));
     return listeners.last;
 }
 
-void RemoveRunEndListener(int id) {
+void RemoveRunListener(int id) {
     Listeners& listeners = TheListeners();
     std::lock_guard lock(listeners.mutex);
     listeners.byId.erase(id);
 }
 
-void TellRunEnded() {
+void TellRunChanged() {
     Listeners& listeners = TheListeners();
     std::lock_guard lock(listeners.mutex);  // a listener only posts, so holding it is short
     for (const auto& [id, listener] : listeners.byId)

@@ -4,14 +4,15 @@
 
 namespace tarvolin {
 
-// Who wants to know that a run has ended (a window showing the stored runs). Listeners are called
-// on the thread that ends the run and must only hand the news on (never wait there).
-using RunEndListener = std::function<void()>;
-// Its number, for RemoveRunEndListener.
-int AddRunEndListener(RunEndListener listener);
-void RemoveRunEndListener(int id);
+// Who wants to know that a run has begun or ended (a window showing the stored runs). Listeners
+// are called on the thread that starts or ends the run and must only hand the news on (never wait
+// there, never call the window).
+using RunListener = std::function<void()>;
+// Its number, for RemoveRunListener.
+int AddRunListener(RunListener listener);
+void RemoveRunListener(int id);
 
-// Called once a run's outcome is recorded.
-void TellRunEnded();
+// Called once a run has started, and once its outcome is recorded.
+void TellRunChanged();
 
 }  // namespace tarvolin

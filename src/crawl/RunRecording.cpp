@@ -66,7 +66,7 @@ bool RunRecording::Save(Controls& controls, const Text& detailUrl, const ResultR
 void RunRecording::End(RunOutcome outcome) {
     if (!store_ || id_ == 0 || ended_.exchange(true)) return;
     store_->EndRun(id_, outcome);
-    TellRunEnded();
+    TellRunChanged();
 }
 
 void RunRecording::WarnOnce(Controls& controls, const std::string& reason) {

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "crawl/RunEvents.h"
 #include "crawl/RunSearch.h"
 #include "platform/ProcessAffinity.h"
 #include "shell/RunState.h"
@@ -94,6 +95,7 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
     platform::RestrictProcessToFirstProcessor();
     controls.SetPanelText(0, "状态：运行中"_t);
     ready->set_value();
+    TellRunChanged();
     return StartRefusal::None;
 }
 

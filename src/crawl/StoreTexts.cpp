@@ -38,7 +38,7 @@ Text RecoveryQuestion(const std::vector<RecoveryLine>& runs) {
     for (const RecoveryLine& run : runs)
         text =
             text + Utf8Text(run.started) + "  "_t + run.keyword + "  "_t + IntToText(run.rows) + " 条\r\n"_t;
-    return text + "要把这些数据按顺序放回列表吗？\r\n更多信息和更多操作：列表右键菜单里的“历史记录…”。"_t;
+    return text + "要把这些数据按顺序放回列表吗？\r\n每次搜索的详情见“历史记录…”（也在列表的右键菜单里）。"_t;
 }
 
 Text RecoveryTitle() {

@@ -88,7 +88,7 @@ TEST_F(HistoryDialogTest, ListsTheRunsNewestFirstWithTheirCountsAndTheStore) {
 
     // The end of a run shows without asking.
     ASSERT_TRUE(store->EndRun(running, RunOutcome::Finished));
-    TellRunEnded();
+    TellRunChanged();
     EXPECT_TRUE(WaitFor([&] { return TableRow(0)[3] == "完成"; }, 5000));
 }
 

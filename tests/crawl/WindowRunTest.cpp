@@ -253,8 +253,9 @@ TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackInOneQuestion) {
     HarvestStore store;
     ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
     MessageBoxes::ClearLog();
-    MessageBoxes::SetNextAnswer(BoxAnswer::No);
-    OfferInterruptedRuns(*window, store);
+    MessageBoxes::SetNextAnswer(BoxAnswer::More);
+    int historyShown = 0;
+    OfferInterruptedRuns(*window, store, [&] { ++historyShown; });
     const auto log = MessageBoxes::Log();
     ASSERT_EQ(log.size(), 1u);
     const std::string text = log[0].text.toStdString();
@@ -262,7 +263,10 @@ TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackInOneQuestion) {
     EXPECT_NE(text.find("）意外中断了，数据库里保存着它的 2 条数据。\r\n要把这些数据放回列表吗？"),
               std::string::npos)
         << text;
-    EXPECT_EQ(window->RowCount(), 6) << "No lists nothing";
+    EXPECT_EQ(log[0].moreButton, QStringLiteral("历史记录…"));
+    EXPECT_EQ(historyShown, 1);
+    EXPECT_TRUE(store.RunsToOffer().empty()) << "answered, so offered";
+    EXPECT_EQ(window->RowCount(), 6) << "the history lists nothing by itself";
     std::filesystem::remove_all(folder);
 }
 
