@@ -197,3 +197,34 @@ TEST_F(SettingsTest, RequestsGoThroughTheChosenProxyWithItsCredentials) {
 
 }  // namespace
 }  // namespace tarvolin::testing
+
+namespace tarvolin::testing {
+namespace {
+
+// The real secret store where no session bus runs (as on a server, or under CI): it refuses to
+// keep the password, keeps it in no file instead, and answers at once.
+TEST(DesktopSecretStoreTest, WithoutASecretServiceNothingIsKeptAndNobodyWaits) {
+    TestFolder folder;
+    const bool hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray oldBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + folder.Path("no-bus").c_str());
+    qputenv("HOME", folder.Path("home").c_str());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    {
+        const std::unique_ptr<SecretStore> secrets = DesktopSecretStore();
+        EXPECT_FALSE(secrets->Write(kProxyPasswordKey, QStringLiteral("s3cr@t")));
+        EXPECT_FALSE(secrets->Read(kProxyPasswordKey).has_value());
+    }
+    EXPECT_LT(elapsed.elapsed(), 10000);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("home"))) << "no file holds the password instead";
+    if (hadBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", oldBus);
+    else
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("HOME", oldHome);
+}
+
+}  // namespace
+}  // namespace tarvolin::testing
