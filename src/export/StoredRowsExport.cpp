@@ -44,11 +44,23 @@ StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsCho
     return result;
 }
 
+namespace {
+
+// A keyword makes part of a file name: no folder separators and no control characters in it.
+Text FileNamePart(const Text& text) {
+    std::string utf8 = TextToUtf8(text);
+    for (char& c : utf8)
+        if (c == '/' || c == '\\' || (static_cast<unsigned char>(c) < 0x20)) c = '_';
+    return Utf8Text(utf8);
+}
+
+}  // namespace
+
 SaveDialogSpec StoredRowsDialog(const Text& namePrefix) {
     SaveDialogSpec dialog;
     dialog.kind = DialogKind::Save;
     dialog.filter = "默认保存为 office Excel文件(*.xlsx)|*.xlsx"_t;
-    dialog.fileName = namePrefix + TimeStamp() + export_texts::Seconds();
+    dialog.fileName = FileNamePart(namePrefix) + TimeStamp() + export_texts::Seconds();
     dialog.initialFolder = Utf8Text(platform::DesktopFolder());
     return dialog;
 }

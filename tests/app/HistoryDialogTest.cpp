@@ -152,6 +152,18 @@ TEST_F(HistoryDialogTest, ExportWritesTheRunAndTheUniqueExportEveryCompanyOnce) 
     EXPECT_FALSE(std::filesystem::exists(folder.Path("没有")));
 }
 
+TEST_F(HistoryDialogTest, AKeywordNeverNamesAnotherFolderAndCancelWritesNothing) {
+    const RunId run = AddRun("../上级/\n灯具", 1, RunOutcome::Finished);
+    SaveDialogs::SetNextResult(std::nullopt);
+    History().SelectRuns({run});
+    history->Button(QStringLiteral("导出…"))->click();
+    ASSERT_EQ(SaveDialogs::Log().size(), 1u);
+    EXPECT_TRUE(SaveDialogs::Log()[0].fileName.startsWith(QStringLiteral(".._上级__灯具  ")))
+        << SaveDialogs::Log()[0].fileName.toStdString();
+    EXPECT_EQ(DetachedThreads::Running(), 0);
+    EXPECT_EQ(Panel(0), "状态：") << "nothing was exported";
+}
+
 TEST_F(HistoryDialogTest, ForgetAsksFirstAndNoKeepsTheRun) {
     const RunId kept = AddRun("灯具", 3, RunOutcome::Finished);
     const RunId gone = AddRun("五金", 2, RunOutcome::Stopped);
