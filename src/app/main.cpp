@@ -10,6 +10,7 @@
 #include "app/QtTranslations.h"
 #include "app/SecretStore.h"
 #include "app/SettingsDialog.h"
+#include "app/WindowSettings.h"
 #include "auxiliary/SkinEngine.h"
 #include "auxiliary/VersionCheck.h"
 #include "crawl/BatchExportHook.h"

@@ -15,6 +15,7 @@
 #include "StoreWindowFixture.h"
 #include "app/SecretStore.h"
 #include "app/SettingsDialog.h"
+#include "app/WindowSettings.h"
 #include "crawl/SettingsUse.h"
 #include "shell/Settings.h"
 #include "web/FetchPage.h"
