@@ -27,7 +27,9 @@ protected:
                 n <= static_cast<int>(urls.size()) ? urls[n - 1] : keyword + std::to_string(n);
             EXPECT_TRUE(store->AppendRow(run, n, Utf8Text(url), fields));
         }
-        if (end) EXPECT_TRUE(store->EndRun(run, *end));
+        if (end) {
+            EXPECT_TRUE(store->EndRun(run, *end));
+        }
         return run;
     }
     std::vector<std::string> TableRow(int row) {
