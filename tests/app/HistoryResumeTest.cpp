@@ -44,17 +44,21 @@ TEST_F(HistoryResumeTest, AStoppedRunGoesOnWithPauseAndStopAndFetchesOnlyWhatIsM
     constexpr int kCompanies = 10;
     // A run stopped while its fourth company page loads: three stored.
     site.HoldDetail(4);
+    History();  // open before the run: it shows the run as it starts
     window->findChild<QLineEdit*>(QStringLiteral("编辑框_搜索内容"))
         ->setText(QStringLiteral("继续@total=10"));
     Click("按钮_开始");
+    EXPECT_TRUE(WaitFor([&] {
+        return history->Table()->rowCount() == 1 &&
+               history->Table()->item(0, 3)->text() == QStringLiteral("运行中");
+    }));
     StopAtHeld();
     ASSERT_EQ(OnlyRun().rowCount, 3);
     ASSERT_EQ(site.DetailRequests(), 4);
     window->findChild<QLineEdit*>(QStringLiteral("编辑框_搜索内容"))->clear();
 
     // Taken up from the history, and stopped again at its third company page.
-    History();
-    EXPECT_EQ(history->Table()->item(0, 3)->text(), QStringLiteral("已停止"));
+    EXPECT_TRUE(WaitFor([&] { return history->Table()->item(0, 3)->text() == QStringLiteral("已停止"); }));
     site.HoldDetail(7);
     Resume();
     EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("编辑框_搜索内容"))->text(),
