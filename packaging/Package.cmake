@@ -111,8 +111,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window needs Qt's X11 platform plugin, which no binary links; Chinese labels need a font.
-# libcurl is loaded when first needed, so no binary names it and shlibdeps cannot find it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcurl4")
+# libcurl is loaded when first needed, so no binary names it and shlibdeps cannot find it. Qt's
+# own translations are data files that no binary links. QtKeychain is linked (shlibdeps finds it
+# too); named so that the secret store's part is plain to see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcurl4, qt6-translations-l10n, libqt6keychain1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})

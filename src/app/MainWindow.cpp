@@ -31,7 +31,7 @@ namespace {
 
 MessageBoxSpec Box(const Text& text, const Text& title = {}, BoxButtons buttons = BoxButtons::Ok,
                    BoxIcon icon = BoxIcon::None, bool rightAligned = false) {
-    return MessageBoxSpec{text, title, buttons, icon, rightAligned};
+    return MessageBoxSpec{text, title, buttons, icon, rightAligned, {}};
 }
 
 // The stop of the calling thread, when it is a controlled one: a box it waits on closes on stop.
@@ -175,6 +175,13 @@ void MainWindow::BuildPopupMenu() {
     connect(popupMenu_->addAction(QStringLiteral("联系作者")), &QAction::triggered, this,
             &MainWindow::ContactAuthor);
     connect(popupMenu_->addAction(QStringLiteral("关于")), &QAction::triggered, this, &MainWindow::About);
+    popupMenu_->addSeparator();
+    connect(popupMenu_->addAction(QStringLiteral("历史记录…")), &QAction::triggered, this, [this] {
+        if (actions_.showHistory) actions_.showHistory(*this);
+    });
+    connect(popupMenu_->addAction(QStringLiteral("设置…")), &QAction::triggered, this, [this] {
+        if (actions_.showSettings) actions_.showSettings(*this);
+    });
 }
 
 void MainWindow::Created() {
@@ -298,6 +305,10 @@ void MainWindow::PlaceFollowingControls() {
                        std::max(0, list.height() + taller));
     statusBar_->setGeometry(bar.x(), bar.y() + taller, std::max(0, bar.width() + wider), bar.height());
     list_->SetCoveredBottom(list_->geometry().bottom() - statusBar_->geometry().top() + 1);
+}
+
+void MainWindow::SetKeyword(const QString& keyword) {
+    keyword_->setText(keyword);
 }
 
 QString MainWindow::PanelLabelText(int panel) const {

@@ -68,6 +68,8 @@ public:
     QMenu* PopupMenu() const { return popupMenu_; }
     ResultListView* List() const { return list_; }
     QString PanelLabelText(int panel) const;
+    // Puts a keyword in the search box, as typed (a run taken up again from the history).
+    void SetKeyword(const QString& keyword);
     int ClockPeriod() const { return clockPeriod_; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,8 @@ Seam& TheSeam() {
     static Seam seam;
     return seam;
 }
+
+const QString kMoreButton = QStringLiteral("moreButton");
 
 QMessageBox::Icon QtIcon(BoxIcon icon) {
     switch (icon) {
@@ -68,6 +71,7 @@ BoxRecord MessageBoxes::Record(const MessageBoxSpec& spec, bool modal) {
     record.icon = spec.icon;
     record.rightAligned = spec.rightAligned;
     record.modal = modal;
+    record.moreButton = ToQString(spec.moreButton);
     return record;
 }
 
@@ -89,6 +93,8 @@ QMessageBox* MessageBoxes::Build(QWidget* parent, const BoxRecord& record) {
     box->setIcon(QtIcon(record.icon));
     box->setStandardButtons(record.buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                                 : QMessageBox::Ok);
+    if (!record.moreButton.isEmpty())
+        box->addButton(record.moreButton, QMessageBox::ActionRole)->setObjectName(kMoreButton);
     if (record.rightAligned) {
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -97,6 +103,7 @@ QMessageBox* MessageBoxes::Build(QWidget* parent, const BoxRecord& record) {
 }
 
 BoxAnswer MessageBoxes::AnswerOf(QMessageBox* box, BoxAnswer unanswered) {
+    if (box->clickedButton() && box->clickedButton()->objectName() == kMoreButton) return BoxAnswer::More;
     switch (box->standardButton(box->clickedButton())) {
         case QMessageBox::Yes:
             return BoxAnswer::Yes;

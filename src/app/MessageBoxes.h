@@ -17,6 +17,7 @@ struct BoxRecord {
     BoxIcon icon = BoxIcon::None;
     bool rightAligned = false;
     bool modal = false;  // modal to the window, or shown beside it for a background thread
+    QString moreButton;  // the third button's text; empty: none
 };
 
 // The one place that shows message boxes. Tests can answer the next boxes instead of a user.

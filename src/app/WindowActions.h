@@ -9,6 +9,8 @@
 
 namespace tarvolin {
 
+class MainWindow;
+
 // What the main window's handlers hand on to the rest of the program. Each gets the window as
 // Controls. Every member may be left empty, which makes its handler do nothing beyond the
 // window's own part.
@@ -31,6 +33,9 @@ struct WindowActions {
     // Starts the version check on a stoppable thread of its own when the window is created and
     // returns at once; the window stops it when it closes.
     std::function<std::shared_ptr<platform::ControlledThread>(Controls&)> versionCheck;
+    // "历史记录…" and "设置…" of the popup menu, on the window thread.
+    std::function<void(MainWindow&)> showHistory;
+    std::function<void(MainWindow&)> showSettings;
 };
 
 }  // namespace tarvolin

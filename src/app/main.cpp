@@ -4,14 +4,20 @@
 #include <memory>
 
 #include "app/ExitCleanup.h"
+#include "app/HistoryDialog.h"
 #include "app/InterfaceFont.h"
 #include "app/MainWindow.h"
+#include "app/QtTranslations.h"
+#include "app/SecretStore.h"
+#include "app/SettingsDialog.h"
+#include "app/WindowSettings.h"
 #include "auxiliary/SkinEngine.h"
 #include "auxiliary/VersionCheck.h"
 #include "crawl/BatchExportHook.h"
 #include "crawl/Recovery.h"
 #include "crawl/RunControl.h"
 #include "crawl/RunRecording.h"
+#include "crawl/SettingsUse.h"
 #include "crawl/StartSearch.h"
 #include "export/BatchExport.h"
 #include "export/ManualExports.h"
@@ -21,9 +27,10 @@
 namespace {
 
 // What the window's handlers call in the rest of the program.
-tarvolin::WindowActions ProgramActions() {
+tarvolin::WindowActions ProgramActions(const std::shared_ptr<tarvolin::WindowSettings>& settings) {
     tarvolin::WindowActions actions;
-    actions.start = [](tarvolin::Controls& window) { tarvolin::StartSearch(window); };
+    const auto runOptions = [settings] { return tarvolin::RunOptionsFrom(settings->Current()); };
+    actions.start = [runOptions](tarvolin::Controls& window) { tarvolin::StartSearch(window, runOptions()); };
     actions.pause = &tarvolin::PauseWorkers;
     actions.resume = &tarvolin::ResumeWorkers;
     actions.stop = &tarvolin::StopSearch;
@@ -33,6 +40,10 @@ tarvolin::WindowActions ProgramActions() {
     actions.applySkin = [](int skin) { tarvolin::ApplySkin(skin); };
     actions.detachSkin = &tarvolin::DetachSkin;
     actions.versionCheck = &tarvolin::StartVersionCheck;
+    actions.showHistory = [runOptions](tarvolin::MainWindow& window) {
+        tarvolin::HistoryDialog::ShowFor(window, runOptions);
+    };
+    actions.showSettings = [settings](tarvolin::MainWindow& window) { settings->Edit(window); };
     return actions;
 }
 
@@ -41,6 +52,8 @@ tarvolin::WindowActions ProgramActions() {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     tarvolin::UseInterfaceFont(application);
+    // Qt's own buttons and dialogs speak the window's language.
+    tarvolin::LoadQtTranslations(application);
 
     // 1. The one run state of the process.
     tarvolin::RunState::Instance();
@@ -61,11 +74,19 @@ int main(int argc, char** argv) {
 
     // 6. The window. It is kept to the end of the process: threads still running after it has
     // closed may call it, and then get empty values.
-    auto* window = new tarvolin::MainWindow(ProgramActions());
+    auto settings =
+        std::make_shared<tarvolin::WindowSettings>(tarvolin::SettingsPath(), tarvolin::DesktopSecretStore());
+    auto* window = new tarvolin::MainWindow(ProgramActions(settings));
     window->show();
-    QTimer::singleShot(0, window, [window, store, opening] {
+    QTimer::singleShot(0, window, [window, store, opening, settings] {
+        settings->Apply([window, settings] {
+            return tarvolin::AskProxyPassword(window, QString::fromStdString(settings->Current().proxyUser));
+        });
         tarvolin::ReportStoreOpening(*window, opening);
-        tarvolin::OfferInterruptedRuns(*window, *store);
+        tarvolin::OfferInterruptedRuns(*window, *store, [window, settings] {
+            tarvolin::HistoryDialog::ShowFor(
+                *window, [settings] { return tarvolin::RunOptionsFrom(settings->Current()); });
+        });
     });
 
     // 7. The message loop, until the window has closed.

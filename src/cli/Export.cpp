@@ -1,37 +1,18 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <unordered_set>
 
 #include "cli/Command.h"
 #include "cli/ExitCode.h"
 #include "cli/StoreAccess.h"
 #include "export/RowFile.h"
+#include "export/StoredRowsExport.h"
 
 namespace tarvolin::cli {
 
 namespace {
 
 constexpr const char* kExportUsage = "Usage: tarvolin-cli export RUN|--all [--keyword K] [--unique] FILE\n";
-
-// One row per company: a row whose detail page, or whose name with its telephone, came before
-// is left out.
-class UniqueCompanies {
-public:
-    bool FirstTime(const StoredRow& row) {
-        const std::string& name = row.fieldsUtf8[0];
-        const std::string key = name + '\x1f' + row.fieldsUtf8[2];
-        const bool urlSeen = !row.detailUrlUtf8.empty() && urls_.count(row.detailUrlUtf8);
-        const bool companySeen = !name.empty() && companies_.count(key);
-        if (!row.detailUrlUtf8.empty()) urls_.insert(row.detailUrlUtf8);
-        if (!name.empty()) companies_.insert(key);
-        return !urlSeen && !companySeen;
-    }
-
-private:
-    std::unordered_set<std::string> urls_;
-    std::unordered_set<std::string> companies_;
-};
 
 class Export : public Command {
 public:
@@ -67,34 +48,17 @@ public:
         }
         const std::shared_ptr<HarvestStore> store = OpenStore(true);
         if (!store) return kFailed;
-        std::string error;
-        RowFile file = RowFile::Create(path, &error);
-        if (!file.Open()) return Failed(error);
-
-        UniqueCompanies unique;
-        bool written = true;
-        const HarvestStore::RowVisitor visit = [&](const StoredRow& row) {
-            if (unique_ && !unique.FirstTime(row)) return true;
-            RowFile::Fields fields;
-            for (int i = 0; i < kStoredFieldCount; ++i)
-                fields[i] = row.fieldsUtf8[i];
-            written = file.Add(fields);
-            return written;
-        };
-        bool read = false;
+        StoredRowsChoice choice;
+        choice.unique = unique_;
         if (byRun) {
-            const RunId run = *ParseRunId(arguments_[0]);
-            if (!FindRun(*store, run)) return kFailed;
-            read = store->ForEachRow(run, visit);
+            choice.run = *ParseRunId(arguments_[0]);
+            if (!FindRun(*store, choice.run)) return kFailed;
         } else if (!keyword_.empty()) {
-            read = store->ForEachRowOfKeyword(Utf8Text(keyword_), visit);
-        } else {
-            read = store->ForEachStoredRow(visit);
+            choice.keyword = Utf8Text(keyword_);
         }
-        if (!read) return Failed(store->LastError());
-        if (!written || !file.Commit(&error))
-            return Failed(error.empty() ? path + ": cannot be written" : error);
-        std::fprintf(stderr, "%lld rows written to %s\n", file.Rows(), path.c_str());
+        const StoredRowsExportResult result = ExportStoredRows(*store, choice, path);
+        if (!result.written) return Failed(result.error);
+        std::fprintf(stderr, "%lld rows written to %s\n", result.rows, path.c_str());
         return kDone;
     }
 

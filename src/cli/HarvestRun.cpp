@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -19,11 +18,15 @@
 #include "crawl/RunRecording.h"
 #include "crawl/RunTally.h"
 #include "crawl/SearchProgress.h"
+#include "crawl/SettingsUse.h"
 #include "crawl/StartSearch.h"
 #include "export/BatchExport.h"
 #include "export/ExportFolder.h"
 #include "export/RowFile.h"
+#include "export/StoredRowsExport.h"
 #include "platform/Folders.h"
+#include "shell/ProxyAddress.h"
+#include "shell/Settings.h"
 #include "text/TextOps.h"
 #include "web/FetchPage.h"
 
@@ -42,45 +45,16 @@ void Fail(const std::string& reason) {
     Terminal::Instance().Line("tarvolin-cli: " + reason);
 }
 
-std::string PercentEncoded(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
+// The password comes from --proxy-user USER:PASSWORD, else from the environment, so that it need
+// not stand in the settings file or on the command line.
+bool UseProxyOf(const HarvestOptions& options) {
+    std::string user;
+    std::string password;
+    SplitProxyUser(options.proxyUser, user, password);
+    if (password.empty() && options.proxyUser.find(':') == std::string::npos) {
+        if (const char* fromEnvironment = std::getenv(kProxyPasswordVariable)) password = fromEnvironment;
     }
-    return out;
-}
-
-// The session's credentials reach only a connection that is already open, and each request opens
-// its own; credentials in the proxy's address go with every request.
-std::string ProxyAddress(const HarvestOptions& options) {
-    std::string proxy = options.proxy;
-    if (options.proxyUser.empty()) return proxy;
-    std::size_t hostStart = proxy.find("://");
-    if (hostStart == std::string::npos) {
-        proxy = "http://" + proxy;
-        hostStart = 4;
-    }
-    hostStart += 3;
-    const std::size_t colon = options.proxyUser.find(':');
-    std::string credentials = PercentEncoded(std::string_view(options.proxyUser).substr(0, colon));
-    if (colon != std::string::npos)
-        credentials += ':' + PercentEncoded(std::string_view(options.proxyUser).substr(colon + 1));
-    return proxy.insert(hostStart, credentials + '@');
-}
-
-bool UseProxy(const HarvestOptions& options) {
-    if (options.proxy.empty()) return true;
-    HttpSession* session = SharedSession();
-    if (!session) return false;
-    session->SetProxy(Utf8Text(ProxyAddress(options)));
-    return true;
+    return UseProxy(options.proxy, user, password);
 }
 
 bool PrepareBatchExports(const HarvestOptions& options, MemoryControls& controls) {
@@ -113,27 +87,24 @@ void WaitForTheEnd(HeadlessControls& controls) {
 // Every row of the run into --out: the listed rows of a new run, the stored ones of a resumed run
 // (its earlier rows were never listed here).
 bool WriteOut(const std::string& path, MemoryControls& controls, HarvestStore* store, RunId resumed) {
+    if (resumed != 0 && store) {
+        StoredRowsChoice choice;
+        choice.run = resumed;
+        const StoredRowsExportResult result = ExportStoredRows(*store, choice, path);
+        if (!result.written) Fail(result.error);
+        return result.written;
+    }
     std::string error;
     RowFile file = RowFile::Create(path, &error);
     bool ok = file.Open();
-    if (ok && resumed != 0 && store) {
-        ok = store->ForEachRow(resumed, [&](const StoredRow& row) {
-            RowFile::Fields fields;
-            for (int i = 0; i < kStoredFieldCount; ++i)
-                fields[i] = row.fieldsUtf8[i];
-            return file.Add(fields);
-        });
-        if (!ok) error = store->LastError();
-    } else if (ok) {
-        for (const std::vector<Text>& row : controls.Rows()) {
-            std::array<std::string, 7> cells;
-            RowFile::Fields fields;
-            for (std::size_t i = 0; i < cells.size() && i < row.size(); ++i) {
-                cells[i] = TextToUtf8(row[i]);
-                fields[i] = cells[i];
-            }
-            ok = ok && file.Add(fields);
+    for (const std::vector<Text>& row : controls.Rows()) {
+        std::array<std::string, 7> cells;
+        RowFile::Fields fields;
+        for (std::size_t i = 0; i < cells.size() && i < row.size(); ++i) {
+            cells[i] = TextToUtf8(row[i]);
+            fields[i] = cells[i];
         }
+        ok = ok && file.Add(fields);
     }
     ok = ok && file.Commit(&error);
     if (!ok) Fail(error.empty() ? path + ": cannot be written" : error);
@@ -143,6 +114,12 @@ bool WriteOut(const std::string& path, MemoryControls& controls, HarvestStore* s
 }  // namespace
 
 void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
+    // The settings the window keeps are the defaults; options given here override them.
+    const Settings settings = LoadSettings(SettingsPath());
+    options.proxy = settings.proxy;
+    options.proxyUser = settings.proxyUser;
+    options.delayMs = settings.delayMs;
+    options.retries = settings.retries;
     command.add_option("--every", options.every, "Export the newest rows every N result pages")
         ->check(CLI::Range(1, 1000000));
     command.add_option("--export-dir", options.exportDir,
@@ -161,14 +138,19 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
     command.add_option("--delay", options.delayMs, "Wait MS milliseconds after each detail page")
         ->check(CLI::Range(0, 3600000));
     auto* proxy = command.add_option("--proxy", options.proxy, "Send every request through this proxy");
-    command.add_option("--proxy-user", options.proxyUser, "USER:PASSWORD for the proxy")->needs(proxy);
+    auto* proxyUser = command.add_option("--proxy-user", options.proxyUser,
+                                         "USER:PASSWORD for the proxy (or USER, with the password in $" +
+                                             std::string(kProxyPasswordVariable) + ")");
+    if (settings.proxy.empty()) proxyUser->needs(proxy);
+    command.add_option("--retries", options.retries, "Try a failed fetch again up to N times")
+        ->check(CLI::Range(0, 100));
 }
 
 int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
     if (!options.site.empty()) ::setenv("TARVOLIN_SITE", options.site.c_str(), 1);
     Terminal::Instance().SetProgressShown(!options.quiet);
     CreateSharedSession();
-    if (!UseProxy(options)) return kFailed;
+    if (!UseProxyOf(options)) return kFailed;
 
     std::shared_ptr<HarvestStore> store = OpenStore(/*required=*/resumeRun != 0);
     if (!store && resumeRun != 0) return kFailed;
@@ -188,6 +170,7 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
     RunOptions runOptions;
     runOptions.resumeRun = resumeRun;
     runOptions.detailDelay = milliseconds(options.delayMs);
+    runOptions.retries = options.retries;
     int code = kDone;
     {
         StopSignals signals([&controls] { StopSearch(controls); });

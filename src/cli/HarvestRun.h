@@ -22,7 +22,8 @@ struct HarvestOptions {
     bool yes = false;
     int delayMs = 0;
     std::string proxy;
-    std::string proxyUser;  // USER:PASSWORD
+    std::string proxyUser;  // USER:PASSWORD, or USER
+    int retries = 3;
 };
 
 // Declares the options both commands share on command.

@@ -1,25 +1,15 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <ctime>
 
 #include "cli/Command.h"
 #include "cli/ExitCode.h"
 #include "cli/StoreAccess.h"
+#include "crawl/StoredRuns.h"
 
 namespace tarvolin::cli {
 
 namespace {
-
-std::string LocalTime(StoreTime time) {
-    const std::time_t seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 class Runs : public Command {
 public:
@@ -33,7 +23,7 @@ public:
         if (!store) return kFailed;
         for (const RunRecord& run : store->Runs()) {
             std::printf("%lld\t%s\t%s\t%s\t%lld\t%lld\n", static_cast<long long>(run.id),
-                        LocalTime(run.started).c_str(), TextToUtf8(run.keyword).c_str(),
+                        LocalTimeText(run.started).c_str(), TextToUtf8(run.keyword).c_str(),
                         std::string(RunOutcomeText(run.outcome)).c_str(), run.rowCount, run.failedPages);
         }
         return kDone;

@@ -4,6 +4,7 @@
 
 #include "cli/Terminal.h"
 #include "crawl/StoreTexts.h"
+#include "crawl/StoredRuns.h"
 
 namespace tarvolin::cli {
 
@@ -21,8 +22,7 @@ std::shared_ptr<HarvestStore> OpenStore(bool required) {
 }
 
 std::optional<RunRecord> FindRun(HarvestStore& store, RunId run) {
-    for (RunRecord& record : store.Runs())
-        if (record.id == run) return std::move(record);
+    if (std::optional<RunRecord> record = StoredRun(store, run)) return record;
     Terminal::Instance().Line("tarvolin-cli: there is no run " + std::to_string(run) +
                               " in the harvest store");
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "crawl/Recovery.h"
 
 #include "crawl/StoreTexts.h"
+#include "crawl/StoredRuns.h"
 
 namespace tarvolin {
 
@@ -13,25 +14,40 @@ void ReportStoreOpening(Controls& controls, const StoreOpening& opening) {
     controls.ShowMessage(box);
 }
 
-void OfferInterruptedRuns(Controls& controls, HarvestStore& store) {
-    for (const RunRecord& run : store.RunsToOffer()) {
-        MessageBoxSpec ask;
-        ask.text = RecoveryQuestion(run.keyword, run.rowCount);
-        ask.title = RecoveryTitle();
-        ask.buttons = BoxButtons::YesNo;
-        ask.icon = BoxIcon::Question;
-        const bool yes = controls.ShowMessage(ask) == BoxAnswer::Yes;
-        store.MarkOffered(run.id);
-        if (!yes) continue;
-        store.ForEachRow(run.id, [&](const StoredRow& row) {
-            const StoredFields fields = row.Fields();
-            const int index = controls.AppendRow();
-            for (int column = 0; column < kStoredFieldCount; ++column)
-                controls.SetCell(index, column, fields[column]);
-            controls.ScrollRowIntoView(index);
-            return true;
-        });
+bool ListStoredRun(Controls& controls, HarvestStore& store, RunId run) {
+    return store.ForEachRow(run, [&](const StoredRow& row) {
+        const StoredFields fields = row.Fields();
+        const int index = controls.AppendRow();
+        for (int column = 0; column < kStoredFieldCount; ++column)
+            controls.SetCell(index, column, fields[column]);
+        controls.ScrollRowIntoView(index);
+        return true;
+    });
+}
+
+void OfferInterruptedRuns(Controls& controls, HarvestStore& store, const std::function<void()>& showHistory) {
+    const std::vector<RunRecord> runs = store.RunsToOffer();
+    if (runs.empty()) return;
+    MessageBoxSpec ask;
+    ask.title = RecoveryTitle();
+    ask.buttons = BoxButtons::YesNo;
+    ask.icon = BoxIcon::Question;
+    if (runs.size() == 1) {
+        ask.text = RecoveryQuestion(runs[0].keyword, runs[0].rowCount, LocalTimeText(runs[0].started));
+    } else {
+        std::vector<RecoveryLine> lines;
+        for (const RunRecord& run : runs)
+            lines.push_back({LocalTimeText(run.started), run.keyword, run.rowCount});
+        ask.text = RecoveryQuestion(lines);
     }
+    if (showHistory) ask.moreButton = "历史记录…"_t;
+    const BoxAnswer answer = controls.ShowMessage(ask);
+    for (const RunRecord& run : runs)
+        store.MarkOffered(run.id);
+    if (answer == BoxAnswer::More) showHistory();
+    if (answer != BoxAnswer::Yes) return;
+    for (const RunRecord& run : runs)
+        ListStoredRun(controls, store, run.id);
 }
 
 }  // namespace tarvolin

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "crawl/RunEvents.h"
 #include "crawl/StoreTexts.h"
 #include "platform/ThreadControl.h"
 #include "shell/BuildConstants.h"
@@ -93,7 +94,10 @@ void RunRecording::End(RunOutcome outcome, const std::string& reason) {
         std::lock_guard lock(mutex_);
         endReason_ = why;
     }
-    if (store_ && id_ != 0) store_->EndRun(id_, outcome, why);
+    if (store_ && id_ != 0) {
+        store_->EndRun(id_, outcome, why);
+        TellRunChanged();
+    }
 }
 
 std::string RunRecording::Reason() const {

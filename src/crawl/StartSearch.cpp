@@ -3,6 +3,7 @@
 #include <future>
 
 #include "crawl/RunControl.h"
+#include "crawl/RunEvents.h"
 #include "crawl/RunSearch.h"
 #include "platform/ProcessAffinity.h"
 #include "shell/RunState.h"
@@ -96,6 +97,7 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
     platform::RestrictProcessToFirstProcessor();
     controls.SetPanelText(0, "状态：运行中"_t);
     ready->set_value();
+    TellRunChanged();
     return StartRefusal::None;
 }
 

@@ -26,9 +26,19 @@ Text StoreOpeningText(const StoreOpening& opening) {
     return {};
 }
 
-Text RecoveryQuestion(const Text& keyword, long long rows) {
-    return "上次关于 "_t + keyword + " 的搜索意外中断了，数据库里保存着它的 "_t + IntToText(rows) +
+Text RecoveryQuestion(const Text& keyword, long long rows, const std::string& started) {
+    return "上次关于 "_t + keyword + " 的搜索（开始于 "_t + Utf8Text(started) +
+           "）意外中断了，数据库里保存着它的 "_t + IntToText(rows) +
            " 条数据。\r\n要把这些数据放回列表吗？"_t;
+}
+
+Text RecoveryQuestion(const std::vector<RecoveryLine>& runs) {
+    Text text = "有 "_t + IntToText(static_cast<long long>(runs.size())) +
+                " 次搜索意外中断了，数据库里保存着它们的数据：\r\n"_t;
+    for (const RecoveryLine& run : runs)
+        text =
+            text + Utf8Text(run.started) + "  "_t + run.keyword + "  "_t + IntToText(run.rows) + " 条\r\n"_t;
+    return text + "要把这些数据按顺序放回列表吗？\r\n每次搜索的详情见“历史记录…”（也在列表的右键菜单里）。"_t;
 }
 
 Text RecoveryTitle() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "store/StoreRecords.h"
 #include "text/Text.h"
@@ -13,8 +14,15 @@ namespace tarvolin {
 Text RowsNotSavedText(const std::string& reason);
 // What opening the store came to; empty when there is nothing to tell.
 Text StoreOpeningText(const StoreOpening& opening);
-// The question whether to list an interrupted run's rows again.
-Text RecoveryQuestion(const Text& keyword, long long rows);
+// The question whether to list an interrupted run's rows again; started is its local start time.
+Text RecoveryQuestion(const Text& keyword, long long rows, const std::string& started);
+// The one question for several interrupted runs: a line for each, then the question.
+struct RecoveryLine {
+    std::string started;
+    Text keyword;
+    long long rows = 0;
+};
+Text RecoveryQuestion(const std::vector<RecoveryLine>& runs);
 Text RecoveryTitle();
 
 }  // namespace tarvolin

@@ -24,6 +24,18 @@ std::string HomeFolder() {
     return home;
 }
 
+}  // namespace
+
+std::string UserConfigFolder() {
+    const std::string home = HomeFolder();
+    const std::string config = EnvOr("XDG_CONFIG_HOME", "");
+    // A relative XDG path is invalid by the specification and ignored.
+    if (!config.empty() && config.front() == '/') return config;
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+namespace {
+
 std::string WithOneTrailingSlash(std::string path) {
     while (!path.empty() && path.back() == '/')
         path.pop_back();

@@ -11,6 +11,8 @@ std::string RunDirectory();
 std::string DesktopFolder();
 // The folder for temporary files ($TMPDIR, else /tmp), ending with exactly one '/'.
 std::string TempFolder();
+// $XDG_CONFIG_HOME, else ~/.config; empty when there is no home folder.
+std::string UserConfigFolder();
 
 // An installed copy runs from a folder its user cannot write (/usr/bin); a build tree or a copy
 // unpacked into a folder of one's own can be written, and keeps everything beside the program.

@@ -8,7 +8,8 @@ namespace tarvolin {
 
 enum class BoxButtons { Ok, YesNo };
 enum class BoxIcon { None, Exclamation, Question };
-enum class BoxAnswer { Ok, Yes, No };
+// More: the box's third button (MessageBoxSpec::moreButton) was pressed.
+enum class BoxAnswer { Ok, Yes, No, More };
 
 struct MessageBoxSpec {
     Text text;
@@ -16,6 +17,7 @@ struct MessageBoxSpec {
     BoxButtons buttons = BoxButtons::Ok;
     BoxIcon icon = BoxIcon::None;
     bool rightAligned = false;
+    Text moreButton;  // a third button beside Yes and No, answered More; empty: none
 };
 
 enum class DialogKind { Save };

@@ -91,6 +91,12 @@ public:
     bool ForEachRow(RunId run, const RowVisitor& visit);
     bool ForEachRowOfKeyword(const Text& keyword, const RowVisitor& visit);
     bool ForEachStoredRow(const RowVisitor& visit);
+    // One row per company across the runs (a keyword's, or every run), oldest run first: a row
+    // whose detail page, or whose company name with its telephone, an earlier row had is left out.
+    // Memory stays flat here too.
+    bool ForEachUniqueRow(const std::optional<Text>& keyword, const RowVisitor& visit);
+    // The same within one run.
+    bool ForEachUniqueRowOfRun(RunId run, const RowVisitor& visit);
 
     // The detail page addresses a run has stored.
     StoredUrls DetailUrls(RunId run);
@@ -100,11 +106,15 @@ public:
     // Deletes every run that is not running, with its rows.
     bool ForgetAll();
 
+    // The file the store was opened from; empty before Open.
+    std::string Location() const;
+
     // Why the last failed call failed.
     std::string LastError() const;
 
 private:
     bool ForEachRowOfRuns(const std::vector<RunId>& runs, const RowVisitor& visit);
+    bool ForEachUniqueRowOf(const std::string* keywordUtf8, RunId run, const RowVisitor& visit);
     std::span<const SchemaStep> schema_;
     std::unique_ptr<store::StoreState> state_;
 };

@@ -115,6 +115,29 @@ TEST_F(ControlsTest, BackgroundBoxClosedByHandIsAnsweredNo) {
     EXPECT_EQ(answer.get(), BoxAnswer::No);
 }
 
+TEST_F(ControlsTest, AThirdButtonBesideYesAndNoIsAnsweredMore) {
+    Open().show();
+    auto answer = std::async(std::launch::async, [&] {
+        MessageBoxSpec spec;
+        spec.text = "恢复？"_t;
+        spec.buttons = BoxButtons::YesNo;
+        spec.moreButton = "历史记录…"_t;
+        return window->ShowMessage(spec);
+    });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = OpenBox()) != nullptr; }, 5000));
+    QAbstractButton* more = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == QStringLiteral("历史记录…")) more = button;
+    ASSERT_NE(more, nullptr);
+    EXPECT_NE(box->button(QMessageBox::Yes), nullptr);
+    EXPECT_NE(box->button(QMessageBox::No), nullptr);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
+    EXPECT_EQ(answer.get(), BoxAnswer::More);
+}
+
 TEST_F(ControlsTest, StopOfTheAskingThreadClosesItsBox) {
     Open().show();
     std::atomic<int> answer{-1};

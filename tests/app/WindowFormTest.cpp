@@ -178,7 +178,8 @@ TEST_F(WindowFormTest, PopupMenuHoldsItsItems) {
             for (QAction* item : action->menu()->actions())
                 exports << item->text();
     }
-    EXPECT_EQ(top, (QStringList{"导出excel", "清空列表", "联系作者", "关于"}));
+    EXPECT_EQ(top, (QStringList{"导出excel", "清空列表", "联系作者", "关于", "", "历史记录…", "设置…"}));
+    EXPECT_TRUE(menu->actions()[4]->isSeparator());
     EXPECT_EQ(exports, (QStringList{"全部导出", "公司名", "手机号", "邮箱"}));
     EXPECT_FALSE(menu->isVisible());
 }

@@ -24,7 +24,9 @@ std::atomic<int> counter{0};
 class CliCommand {
 public:
     CliCommand(const std::string& store, const std::vector<std::string>& args)
-        : storeVariable_("TARVOLIN_STORE=" + store) {
+        : storeVariable_("TARVOLIN_STORE=" + store),
+          // Settings of the test's own, beside its store; never the user's.
+          configVariable_("XDG_CONFIG_HOME=" + store + ".config") {
         argv_ = {TARVOLIN_CLI};
         argv_.insert(argv_.end(), args.begin(), args.end());
         for (std::string& arg : argv_)
@@ -34,12 +36,14 @@ public:
     // In the child, with its standard streams in place.
     [[noreturn]] void Exec() {
         ::putenv(storeVariable_.data());
+        ::putenv(configVariable_.data());
         ::execv(raw_[0], raw_.data());
         ::_exit(127);
     }
 
 private:
     std::string storeVariable_;
+    std::string configVariable_;
     std::vector<std::string> argv_;
     std::vector<char*> raw_;
 };

@@ -197,21 +197,22 @@ TEST_F(WindowRunTest, ClosingDuringARunStopsIt) {
     EXPECT_EQ(site.DetailRequests(), 3);
 }
 
-// An interrupted run's rows are offered back once through the window: Yes lists them in their
-// order, No leaves them in the store; neither run is asked about again.
-TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackOnce) {
+// Interrupted runs' rows are offered back in one question that lists them all: Yes lists every
+// run's rows in their order; none of them is asked about again. A single run gets a sentence of
+// its own with its start time.
+TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackInOneQuestion) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tarvolin-recovery-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     const std::string path = (folder / "harvest.sqlite3").string();
-    {
-        // Two runs whose program went away: the store object goes without ending them.
+    const auto crash = [&](const std::vector<const char*>& keywords) {
+        // Runs whose program went away: the store object goes without ending them.
         HarvestStore crashed;
         ASSERT_EQ(crashed.Open(path).kind, StoreOpening::Ok);
-        for (const char* keyword : {"灯具", "五金"}) {
+        for (const char* keyword : keywords) {
             const RunId run = crashed.BeginRun(Utf8Text(keyword), site.Address());
             ASSERT_NE(run, 0);
-            for (int i = 1; i <= 3; ++i) {
+            for (int i = 1; i <= 2; ++i) {
                 StoredFields fields;
                 for (int f = 0; f < kStoredFieldCount; ++f)
                     fields[f] =
@@ -219,29 +220,53 @@ TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackOnce) {
                 ASSERT_TRUE(crashed.AppendRow(run, i, Utf8Text("http://site/" + std::to_string(i)), fields));
             }
         }
+    };
+    crash({"灯具", "五金", "机械"});
+    {
+        HarvestStore store;
+        ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
+        MessageBoxes::SetNextAnswer(BoxAnswer::Yes);
+        OfferInterruptedRuns(*window, store);
+
+        const auto log = MessageBoxes::Log();
+        ASSERT_EQ(log.size(), 1u) << "one question for every run";
+        const std::string text = log[0].text.toStdString();
+        EXPECT_EQ(log[0].buttons, BoxButtons::YesNo);
+        EXPECT_EQ(log[0].icon, BoxIcon::Question);
+        EXPECT_NE(text.find("有 3 次搜索意外中断了"), std::string::npos) << text;
+        for (const char* keyword : {"灯具", "五金", "机械"})
+            EXPECT_NE(text.find(std::string("  ") + keyword + "  2 条"), std::string::npos) << text;
+        EXPECT_NE(text.find("历史记录"), std::string::npos) << text;
+        EXPECT_LT(text.find("灯具"), text.find("机械")) << "oldest first";
+        ASSERT_EQ(window->RowCount(), 6);
+        const char* expected[] = {"灯具公司1-0", "灯具公司2-0", "五金公司1-0",
+                                  "五金公司2-0", "机械公司1-0", "机械公司2-0"};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(TextToUtf8(window->CellText(i, 0)), expected[i]);
+
+        MessageBoxes::ClearLog();
+        OfferInterruptedRuns(*window, store);
+        EXPECT_TRUE(MessageBoxes::Log().empty()) << "each run is offered once";
     }
+
+    crash({"阀门"});
     HarvestStore store;
     ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
-    MessageBoxes::SetNextAnswer(BoxAnswer::Yes);
-    MessageBoxes::SetNextAnswer(BoxAnswer::No);
-    OfferInterruptedRuns(*window, store);
-
-    const auto log = MessageBoxes::Log();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].text.toStdString(),
-              "上次关于 灯具 的搜索意外中断了，数据库里保存着它的 3 条数据。\r\n要把这些数据放回列表吗？");
-    EXPECT_EQ(log[0].buttons, BoxButtons::YesNo);
-    EXPECT_EQ(log[0].icon, BoxIcon::Question);
-    ASSERT_EQ(window->RowCount(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(TextToUtf8(window->CellText(i, 0)), "灯具公司" + std::to_string(i + 1) + "-0");
-        EXPECT_EQ(TextToUtf8(window->CellText(i, 6)), "灯具公司" + std::to_string(i + 1) + "-6");
-    }
-
     MessageBoxes::ClearLog();
-    OfferInterruptedRuns(*window, store);
-    EXPECT_TRUE(MessageBoxes::Log().empty()) << "each run is offered once";
-    EXPECT_EQ(window->RowCount(), 3);
+    MessageBoxes::SetNextAnswer(BoxAnswer::More);
+    int historyShown = 0;
+    OfferInterruptedRuns(*window, store, [&] { ++historyShown; });
+    const auto log = MessageBoxes::Log();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string text = log[0].text.toStdString();
+    EXPECT_EQ(text.rfind("上次关于 阀门 的搜索（开始于 20", 0), 0u) << text;
+    EXPECT_NE(text.find("）意外中断了，数据库里保存着它的 2 条数据。\r\n要把这些数据放回列表吗？"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(log[0].moreButton, QStringLiteral("历史记录…"));
+    EXPECT_EQ(historyShown, 1);
+    EXPECT_TRUE(store.RunsToOffer().empty()) << "answered, so offered";
+    EXPECT_EQ(window->RowCount(), 6) << "the history lists nothing by itself";
     std::filesystem::remove_all(folder);
 }
 

@@ -1,0 +1,37 @@
+#include "crawl/StoredRuns.h"
+
+#include <ctime>
+
+namespace tarvolin {
+
+std::optional<RunRecord> StoredRun(HarvestStore& store, RunId run) {
+    for (RunRecord& record : store.Runs())
+        if (record.id == run) return std::move(record);
+    return std::nullopt;
+}
+
+bool Resumable(const RunRecord& run) {
+    switch (run.outcome) {
+        case RunOutcome::Stopped:
+        case RunOutcome::Interrupted:
+        case RunOutcome::Failed:
+            return true;
+        case RunOutcome::Running:
+        case RunOutcome::Finished:
+        case RunOutcome::NoResults:
+            return false;
+    }
+    return false;
+}
+
+std::string LocalTimeText(StoreTime time) {
+    const std::time_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace tarvolin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shell/Controls.h"
+#include "store/HarvestStore.h"
+#include "text/Text.h"
+
+namespace tarvolin {
+
+// Which stored rows an export takes: one run's, a keyword's runs', or every run's (oldest first),
+// and whether only the first row of each company.
+struct StoredRowsChoice {
+    RunId run = 0;                // 0: not one run
+    std::optional<Text> keyword;  // with run 0: this keyword's runs; none: every run
+    bool unique = false;          // one row per company (same detail page, or same name and telephone)
+};
+
+struct StoredRowsExportResult {
+    bool written = false;
+    long long rows = 0;
+    std::string error;  // why not, when not written
+};
+
+// Writes the chosen rows to path (.xlsx or .csv by its extension) from the store, streamed: any
+// number of rows takes the same memory, and the file appears complete or not at all.
+StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsChoice& choice,
+                                        const std::string& path);
+
+// The save dialog for stored rows, as the menu's all-columns export asks it: .xlsx, a name of
+// namePrefix and the time, on the desktop.
+SaveDialogSpec StoredRowsDialog(const Text& namePrefix);
+
+// The path the dialog gave, with .xlsx added when it names neither .xlsx nor .csv.
+std::string StoredRowsPath(const Text& chosen);
+
+// Tells the outcome on the status bar as the menu exports do.
+void TellStoredRowsExport(Controls& controls, const StoredRowsExportResult& result);
+
+}  // namespace tarvolin
