@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/ExitCode.h"
+#include "cli/FetchLines.h"
 #include "cli/HeadlessControls.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
@@ -160,6 +161,9 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
         ->check(CLI::Range(0, 3600000));
     auto* proxy = command.add_option("--proxy", options.proxy, "Send every request through this proxy");
     command.add_option("--proxy-user", options.proxyUser, "USER:PASSWORD for the proxy")->needs(proxy);
+    command.add_option("--retries", options.retries, "Try a page that failed transiently up to N more times (0: never)")
+        ->check(CLI::Range(0, 100));
+    command.add_flag("-v,--verbose", options.verbose, "One line per request on standard error");
 }
 
 int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
@@ -186,6 +190,8 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
     RunOptions runOptions;
     runOptions.resumeRun = resumeRun;
     runOptions.detailDelay = milliseconds(options.delayMs);
+    runOptions.retries = options.retries;
+    if (options.verbose) PrintFetchLines();
     int code = kDone;
     {
         StopSignals signals([&controls] { StopSearch(controls); });

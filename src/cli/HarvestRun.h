@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "crawl/StartSearch.h"
 #include "store/StoreRecords.h"
 
 namespace CLI {
@@ -23,6 +24,8 @@ struct HarvestOptions {
     int delayMs = 0;
     std::string proxy;
     std::string proxyUser;  // USER:PASSWORD
+    int retries = kDefaultRetries;
+    bool verbose = false;
 };
 
 // Declares the options both commands share on command.

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "crawl/RetryOptions.h"
 #include "crawl/RunSearch.h"
 #include "platform/ProcessAffinity.h"
 #include "shell/RunState.h"
@@ -71,6 +72,7 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
         return StartRefusal::UnderWay;
     }
     controls.SetClockPeriod(1000);
+    UseRunRetries(options);
 
     RunState& state = RunState::Instance();
     RunContext run;

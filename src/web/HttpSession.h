@@ -96,6 +96,8 @@ public:
     // needs from it; the response counts as read, and later reads give an empty body.
     void ReleaseBody();
     Text GetResponseHeader(const Text& name);
+    // The status code of the current response (after the redirects followed); 0 without one.
+    int ResponseStatus() const;
     Text GetAllResponseHeaders();
     Text GetRedirectLocation();
     Text ResolveLocation() const;

@@ -69,6 +69,19 @@ Text HttpSession::ReadBodyText(int maxChunks) {
     return Utf8BodyText(CachedBody(maxChunks).view());
 }
 
+int HttpSession::ResponseStatus() const {
+    // "HTTP/1.1 503 Service Unavailable"
+    const std::string_view block = rawHeaders.view();
+    const std::size_t space = block.find(' ');
+    if (!block.starts_with("HTTP/") || space == std::string_view::npos || block.size() < space + 4) return 0;
+    int status = 0;
+    for (const char c : block.substr(space + 1, 3)) {
+        if (c < '0' || c > '9') return 0;
+        status = status * 10 + (c - '0');
+    }
+    return status;
+}
+
 // Fills rawHeaders when Send left it empty and the request is still open.
 void HttpSession::QueryHeadersLazily() {
     if (!rawHeaders.empty() || !requestHandle) return;
