@@ -105,10 +105,8 @@ Exchange ExchangeOnce(HttpSession& session, const Text& url) {
         const Text value = session.GetResponseHeader(Text::FromBytes("Retry-After"));
         if (!value.empty()) result.retryAfter = RetryAfterWait(value.view(), ServerNow(session));
     }
-    result.page = session.ReadBodyText(0);
-    result.bytes = session.Body().size();
     // Nobody reads a fetched body again, and a page can be large: only the Text is kept.
-    session.ReleaseBody();
+    result.page = session.TakeBodyText(result.bytes);
     result.failure = platform::InetLastFailure();
     result.kind = platform::InetLastFailureKind();
     return result;
@@ -151,6 +149,7 @@ Text FetchPage(const Text& url) {
     std::lock_guard exchange(TheShared().exchange);
     Exchange last;
     for (int attempt = 0;; ++attempt) {
+        last = Exchange{};  // a page given up is not kept beside the next
         last = ExchangeOnce(*session, url);
         lastReport.attempts = attempt + 1;
         if (attempt >= settings.retries || !IsTransient(last.status, last.kind) || platform::StopRequested())

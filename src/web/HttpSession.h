@@ -95,6 +95,9 @@ public:
     // Frees the body kept for later reads of the current response, for a caller that has what it
     // needs from it; the response counts as read, and later reads give an empty body.
     void ReleaseBody();
+    // ReadBodyText(0) followed by ReleaseBody, for a caller that wants only the text: the body is
+    // decoded as it arrives and never held whole beside its text. received: the body bytes read.
+    Text TakeBodyText(std::size_t& received);
     Text GetResponseHeader(const Text& name);
     // The status code of the current response (after the redirects followed); 0 without one.
     int ResponseStatus() const;

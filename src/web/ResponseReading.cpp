@@ -52,6 +52,54 @@ void HttpSession::ReceiveBody(int maxChunks) {
     body = Bytes(receiveBuffer.Take(static_cast<std::size_t>(receiveLength)));
 }
 
+namespace {
+
+// Bytes taken from the transfer at a time when nothing is kept of them but their text.
+constexpr int kStreamReadBytes = 64 * 1024;
+
+// The body length the response announces, at most the cap; 0 when it announces none.
+std::size_t AnnouncedLength(const Text& rawHeaders) {
+    const std::string_view headers = rawHeaders.view();
+    const std::string marker = "\r\nContent-Length:";
+    const std::size_t p = headerbytes::Find(headers, marker, 0, true);
+    if (p == headerbytes::kNone) return 0;
+    const std::size_t start = p + marker.size();
+    const std::size_t end = headerbytes::LineEnd(headers, start);
+    if (end == headerbytes::kNone) return 0;
+    const std::string_view value = headerbytes::TrimLeadingBlanks(headers.substr(start, end - start));
+    std::size_t length = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') break;
+        length = std::min<std::size_t>(length * 10 + static_cast<std::size_t>(c - '0'), kMaxBodyBytes);
+    }
+    return length;
+}
+
+}  // namespace
+
+Text HttpSession::TakeBodyText(std::size_t& received) {
+    received = 0;
+    if (!requestHandle || !body.empty() || !receiveBuffer) {
+        Text text = ReadBodyText(0);
+        received = body.size();
+        ReleaseBody();
+        return text;
+    }
+    Utf8BodyDecoder decoder(AnnouncedLength(rawHeaders));
+    thread_local std::string piece(kStreamReadBytes, '\0');
+    int n = 0;
+    while (received < static_cast<std::size_t>(kMaxBodyBytes)) {
+        const int want = static_cast<int>(std::min<std::size_t>(kStreamReadBytes, kMaxBodyBytes - received));
+        n = requestHandle->Read(piece.data(), want);
+        if (n <= 0) break;
+        received += static_cast<std::size_t>(n);
+        decoder.Add(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+    }
+    // Stopped at the cap with more to come: the rest is never read (ReleaseBody ends the transfer).
+    ReleaseBody();
+    return std::move(decoder).Finish();
+}
+
 void HttpSession::ReleaseBody() {
     if (requestHandle) requestHandle->Discard();
     FreeBody();
