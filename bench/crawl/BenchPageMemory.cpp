@@ -48,7 +48,9 @@ struct Case {
 
 void Serve(httplib::Server& server, const std::vector<Case>& cases) {
     server.Get("/search/index.php", [](const httplib::Request& q, httplib::Response& r) {
-        r.set_content(ResultPage("/company/" + q.get_param_value("terms") + ".html"), "text/html; charset=utf-8");
+        const std::string origin = "http://" + q.get_header_value("Host");
+        r.set_content(ResultPage(origin + "/company/" + q.get_param_value("terms") + ".html"),
+                      "text/html; charset=utf-8");
     });
     for (const Case& c : cases) {
         server.Get("/company/" + c.name + ".html", [c](const httplib::Request&, httplib::Response& r) {
@@ -75,13 +77,14 @@ void Serve(httplib::Server& server, const std::vector<Case>& cases) {
 // The peak resident KiB of one `tarvolin-cli search` of the keyword; -1 when it did not run.
 long PeakOfSearch(const std::string& cli, const std::string& site, const std::string& keyword,
                   const fs::path& home) {
+    std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
         for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
             ::setenv(name, home.c_str(), 1);
         ::setenv("TARVOLIN_STORE", (home / "harvest.sqlite3").c_str(), 1);
         std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        if (!std::getenv("TARVOLIN_BENCH_SHOW")) std::freopen("/dev/null", "w", stderr);
         ::execl(cli.c_str(), cli.c_str(), "search", keyword.c_str(), "--site", site.c_str(), "--quiet",
                 static_cast<char*>(nullptr));
         ::_exit(127);
