@@ -31,7 +31,8 @@ inline constexpr std::uint32_t kRequestFlags =
 
 // The HTTP client object: one library session for its life, one connection and one request for
 // the current exchange. It adds its own default request headers, keeps its own cookie jar,
-// follows redirects itself and reads each body once into a buffer that grows by 10240 bytes.
+// follows redirects itself and reads each body once into a buffer that grows by 10240 bytes (a
+// whole body: made as large as the response announces, then grown in larger steps).
 //
 // One exchange at a time: OpenRequest (through Get, Post or Head), Send, then the body read;
 // later reads of the same response return the same body. No lock: callers serialise the use.
