@@ -1,7 +1,8 @@
 // The whole process's peak resident size (VmHWM, as wait4 reports it) of `tarvolin-cli search`
-// against a site whose one company page is past the 64 MiB body cap: 50, 100 and 200 MB, and an
-// endless chunked body, each as ASCII and as Chinese markup. The goal is at most twice the cap
-// plus the peak of the same run against a company page of normal size.
+// and of a search through the window offscreen (bench_window_search), against a site whose one
+// company page is past the 64 MiB body cap: 50, 100 and 200 MB, and an endless chunked body, each
+// as ASCII and as Chinese markup. The goal is at most twice the cap plus the peak of the same
+// program's run against a company page of normal size.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,9 +75,9 @@ void Serve(httplib::Server& server, const std::vector<Case>& cases) {
     }
 }
 
-// The peak resident KiB of one `tarvolin-cli search` of the keyword; -1 when it did not run.
-long PeakOfSearch(const std::string& cli, const std::string& site, const std::string& keyword,
-                  const fs::path& home) {
+// The peak resident KiB of one run of the program (argument list without the program); -1 when
+// it did not run.
+long PeakOf(const std::vector<std::string>& command, const fs::path& home) {
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -85,8 +86,11 @@ long PeakOfSearch(const std::string& cli, const std::string& site, const std::st
         ::setenv("TARVOLIN_STORE", (home / "harvest.sqlite3").c_str(), 1);
         std::freopen("/dev/null", "w", stdout);
         if (!std::getenv("TARVOLIN_BENCH_SHOW")) std::freopen("/dev/null", "w", stderr);
-        ::execl(cli.c_str(), cli.c_str(), "search", keyword.c_str(), "--site", site.c_str(), "--quiet",
-                static_cast<char*>(nullptr));
+        std::vector<char*> args;
+        for (const std::string& arg : command)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
         ::_exit(127);
     }
     int status = 0;
@@ -101,7 +105,6 @@ long PeakOfSearch(const std::string& cli, const std::string& site, const std::st
 }  // namespace
 
 int main(int, char** argv) {
-    const std::string cli = (fs::path(argv[0]).parent_path() / "tarvolin-cli").string();
     std::vector<Case> cases = {{"normal", nullptr, 0}};
     for (const auto& [kind, piece] : {std::pair{"ascii", &kAscii}, std::pair{"chinese", &kChinese}}) {
         for (const std::size_t mb : {50, 100, 200, 0})
@@ -116,24 +119,35 @@ int main(int, char** argv) {
     fs::create_directories(home);
 
     const double capMiB = tarvolin::kMaxBodyBytes / 1048576.0;
-    double goalMiB = 0;
+    const fs::path bin = fs::path(argv[0]).parent_path();
+    const std::pair<const char*, std::vector<std::string>> programs[] = {
+        {"tarvolin-cli search", {(bin / "tarvolin-cli").string(), "search", "", "--site", site, "--quiet"}},
+        {"the window, offscreen", {(bin / "bench_window_search").string(), ""}},
+    };
     int status = 0;
-    for (const Case& c : cases) {
-        const long kib = PeakOfSearch(cli, site, c.name, home);
-        if (kib < 0) {
-            std::printf("%-16s no measurement\n", c.name.c_str());
-            status = 1;
-            continue;
+    for (const auto& [program, command] : programs) {
+        if (!fs::exists(command[0])) continue;
+        std::printf("%s: whole process peak (VmHWM); goal at most 2 x %.0f MiB cap + its normal run\n", program,
+                    capMiB);
+        double goalMiB = 0;
+        for (const Case& c : cases) {
+            std::vector<std::string> args = command;
+            args[args.size() > 2 ? 2 : 1] = c.name;
+            ::setenv("TARVOLIN_SITE", site.c_str(), 1);
+            const long kib = PeakOf(args, home);
+            if (kib < 0) {
+                std::printf("  %-16s no measurement\n", c.name.c_str());
+                status = 1;
+                continue;
+            }
+            const double mib = kib / 1024.0;
+            if (!c.piece) {
+                goalMiB = 2 * capMiB + mib;
+                std::printf("  %-16s %7.1f MiB (goal for the others %.1f MiB)\n", c.name.c_str(), mib, goalMiB);
+            } else {
+                std::printf("  %-16s %7.1f MiB  %s\n", c.name.c_str(), mib, mib <= goalMiB ? "met" : "MISSED");
+            }
         }
-        const double mib = kib / 1024.0;
-        if (!c.piece) {
-            goalMiB = 2 * capMiB + mib;
-            std::printf("tarvolin-cli search, whole process peak (VmHWM); goal at most 2 x %.0f MiB cap + normal\n",
-                        capMiB);
-            std::printf("%-16s %7.1f MiB (goal for the others %.1f MiB)\n", c.name.c_str(), mib, goalMiB);
-            continue;
-        }
-        std::printf("%-16s %7.1f MiB  %s\n", c.name.c_str(), mib, mib <= goalMiB ? "met" : "MISSED");
     }
     fs::remove_all(home);
     server.stop();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "platform/MemoryPages.h"
 #include "platform/ThreadControl.h"
 #include "web/FetchSettings.h"
 #include "web/RetryRules.h"
@@ -69,6 +70,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 thread_local FetchReport lastReport;
+
+constexpr std::size_t kLargePageBytes = 4 * 1024 * 1024;
 
 // What one exchange came to.
 struct Exchange {
@@ -165,6 +168,9 @@ Text FetchPage(const Text& url) {
         lastReport.waited += std::chrono::duration_cast<milliseconds>(Clock::now() - waitStart);
         if (!goOn) break;
     }
+    // A large page leaves free memory behind it (the pieces it was received and decoded in); it
+    // goes back before the page is matched, which needs room of its own.
+    if (last.bytes >= kLargePageBytes) platform::ReturnFreeMemory();
     lastReport.status = last.status;
     lastReport.failure = std::move(last.failure);
     lastReport.bytes = last.bytes;
