@@ -91,7 +91,8 @@ bool IsTransientStatus(int status) {
 
 bool IsTransient(int status, platform::InetFailure failure) {
     using platform::InetFailure;
-    if (IsTransientStatus(status)) return true;
+    // An error status says what the server meant, however its body arrived.
+    if (status >= 400) return IsTransientStatus(status);
     switch (failure) {
         case InetFailure::kConnect:
         case InetFailure::kClosed:

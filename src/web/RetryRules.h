@@ -13,9 +13,9 @@ namespace tarvolin {
 // An HTTP status that says "not now" rather than "no": 408, 429, 500, 502, 503, 504.
 bool IsTransientStatus(int status);
 
-// A failed exchange that may well succeed when tried again: no connection, a connection closed
-// or reset before the whole answer, a receive time-out, or a transient status. A status that came
-// with a whole answer is judged by the status alone.
+// A failed exchange that may well succeed when tried again: a transient status, or, without an
+// error status, no connection, a connection closed or reset before the whole answer, or a receive
+// time-out. An error status is judged by the status alone, however its body arrived.
 bool IsTransient(int status, platform::InetFailure failure);
 
 // An HTTP date in any of its three forms (IMF-fixdate, RFC 850, asctime); nothing for anything

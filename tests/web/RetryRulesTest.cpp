@@ -29,6 +29,8 @@ TEST(RetryDecision, TransientFailuresAndStatusesOnly) {
         {401, InetFailure::kNone, false},     {501, InetFailure::kNone, false},
         {505, InetFailure::kNone, false},     {301, InetFailure::kNone, false},
         {503, InetFailure::kDeadline, true},  // the status says "not now" whatever the body did
+        {404, InetFailure::kClosed, false},   // and "no" the same way
+        {403, InetFailure::kTimeout, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsTransient(c.status, c.failure), c.retried)
