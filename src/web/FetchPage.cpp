@@ -84,9 +84,9 @@ struct Exchange {
 };
 
 // The server's own time, from its Date header, when it gave one that reads.
-std::chrono::system_clock::time_point ServerNow(HttpSession& session) {
+std::chrono::sys_seconds ServerNow(HttpSession& session) {
     const auto date = ParseHttpDate(session.GetResponseHeader(Text::FromBytes("Date")).view());
-    return date ? *date : std::chrono::system_clock::now();
+    return date ? *date : std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 }
 
 Exchange ExchangeOnce(HttpSession& session, const Text& url) {

@@ -72,7 +72,7 @@ std::vector<std::string_view> Words(std::string_view text) {
     return words;
 }
 
-std::optional<system_clock::time_point> DateAt(long long y, std::string_view monthName, long long d,
+std::optional<sys_seconds> DateAt(long long y, std::string_view monthName, long long d,
                                                std::string_view time) {
     const auto month = MonthOf(monthName);
     const auto clock = TimeOfDay(time);
@@ -80,7 +80,7 @@ std::optional<system_clock::time_point> DateAt(long long y, std::string_view mon
     const year_month_day date{year(static_cast<int>(y)), std::chrono::month(*month),
                               day(static_cast<unsigned>(d))};
     if (!date.ok()) return std::nullopt;
-    return sys_days(date) + *clock;
+    return sys_seconds(sys_days(date)) + *clock;
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ bool IsTransient(int status, platform::InetFailure failure) {
     return false;
 }
 
-std::optional<system_clock::time_point> ParseHttpDate(std::string_view text) {
+std::optional<sys_seconds> ParseHttpDate(std::string_view text) {
     const std::vector<std::string_view> w = Words(Trimmed(text));
     // "Sun, 06 Nov 1994 08:49:37 GMT" and "Sunday, 06-Nov-94 08:49:37 GMT"
     if (w.size() == 6 && w[5] == "GMT" && w[1].size() <= 2) {
@@ -128,7 +128,7 @@ std::optional<system_clock::time_point> ParseHttpDate(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<seconds> RetryAfterWait(std::string_view value, system_clock::time_point now) {
+std::optional<seconds> RetryAfterWait(std::string_view value, sys_seconds now) {
     value = Trimmed(value);
     if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
         // Past any cap anyone would set; too many digits reads as a very long wait, not as none.
@@ -138,7 +138,7 @@ std::optional<seconds> RetryAfterWait(std::string_view value, system_clock::time
     const auto date = ParseHttpDate(value);
     if (!date) return std::nullopt;
     if (*date <= now) return seconds(0);
-    return ceil<seconds>(*date - now);
+    return *date - now;
 }
 
 }  // namespace tarvolin

@@ -19,14 +19,14 @@ bool IsTransientStatus(int status);
 bool IsTransient(int status, platform::InetFailure failure);
 
 // An HTTP date in any of its three forms (IMF-fixdate, RFC 850, asctime); nothing for anything
-// else, or for a date that does not exist.
-std::optional<std::chrono::system_clock::time_point> ParseHttpDate(std::string_view text);
+// else, or for a date that does not exist. In whole seconds, which reach any year a date can name
+// (the clock's own nanoseconds end in 2262).
+std::optional<std::chrono::sys_seconds> ParseHttpDate(std::string_view text);
 
 // The wait a Retry-After value asks for, in whole seconds (a date is rounded up; a date already
 // past asks for none); nothing when the value is neither delta-seconds nor an HTTP date. now is
 // the server's own time where it gave one, so that a skewed clock does not stretch the wait.
-std::optional<std::chrono::seconds> RetryAfterWait(std::string_view value,
-                                                   std::chrono::system_clock::time_point now);
+std::optional<std::chrono::seconds> RetryAfterWait(std::string_view value, std::chrono::sys_seconds now);
 
 }  // namespace tarvolin
 

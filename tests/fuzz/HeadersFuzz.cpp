@@ -104,7 +104,7 @@ void CheckLocation(const Text& rawHeaders, bool secure) {
 }
 
 // A time as IMF-fixdate, the form a server should send.
-std::string FixDate(std::chrono::system_clock::time_point when) {
+std::string FixDate(std::chrono::sys_seconds when) {
     using namespace std::chrono;
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -123,16 +123,16 @@ std::string FixDate(std::chrono::system_clock::time_point when) {
 // that reads; a date that reads is one that exists and reads back the same in the fixed form.
 void CheckRetryAfter(const Text& rawHeaders) {
     using namespace std::chrono;
-    const system_clock::time_point now = sys_days(year(2026) / 1 / 1);
+    const sys_seconds now = sys_days(year(2026) / 1 / 1);
     for (const std::string_view line : LinesOf(rawHeaders.view())) {
         if (Lower(line.substr(0, 12)) != "retry-after:") continue;
         const std::string_view value = line.substr(12);
         const std::optional<seconds> wait = RetryAfterWait(value, now);
         if (wait) FUZZ_CHECK(wait->count() >= 0);
-        const std::optional<system_clock::time_point> date = ParseHttpDate(value);
+        const std::optional<sys_seconds> date = ParseHttpDate(value);
         if (!date) continue;
         FUZZ_CHECK(wait.has_value());
-        FUZZ_CHECK(*wait == (*date <= now ? seconds(0) : ceil<seconds>(*date - now)));
+        FUZZ_CHECK(*wait == (*date <= now ? seconds(0) : *date - now));
         FUZZ_CHECK(ParseHttpDate(FixDate(*date)) == date);
     }
 }

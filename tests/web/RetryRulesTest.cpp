@@ -39,7 +39,7 @@ TEST(RetryDecision, TransientFailuresAndStatusesOnly) {
 }
 
 TEST(RetryAfter, SecondsAndTheThreeDateForms) {
-    const system_clock::time_point now = sys_days(year(1994) / November / 6) + hours(8) + minutes(49);
+    const sys_seconds now = sys_days(year(1994) / November / 6) + hours(8) + minutes(49);
     struct Case {
         const char* value;
         std::optional<long long> seconds;
@@ -69,6 +69,8 @@ TEST(RetryAfter, SecondsAndTheThreeDateForms) {
         {"Sun, 06 Foo 1994 08:49:37 GMT", std::nullopt},
         {"Sun, 06 Nov 1994 08:49:37 GMT extra", std::nullopt},
         {"Xyz, 06 Nov 1994 08:49:37 GMT", std::nullopt},
+        {"Sun, 06 Nov 0994 08:49:37 GMT", 0},  // long past, and past what the clock's nanoseconds reach
+        {"Fri, 31 Dec 9999 23:59:59 GMT", 253402300799 - 784111740},
     };
     for (const Case& c : cases) {
         const std::optional<seconds> wait = RetryAfterWait(c.value, now);
@@ -78,7 +80,7 @@ TEST(RetryAfter, SecondsAndTheThreeDateForms) {
 }
 
 TEST(RetryAfter, TwoDigitYearsAndLeapDays) {
-    EXPECT_EQ(ParseHttpDate("Thursday, 01-Jan-70 00:00:00 GMT"), system_clock::time_point{});
+    EXPECT_EQ(ParseHttpDate("Thursday, 01-Jan-70 00:00:00 GMT"), sys_seconds{});
     EXPECT_EQ(ParseHttpDate("Saturday, 01-Jan-00 00:00:00 GMT"), sys_days(year(2000) / January / 1));
     EXPECT_TRUE(ParseHttpDate("Thu, 29 Feb 2024 12:00:00 GMT"));
     EXPECT_FALSE(ParseHttpDate("Thu, 29 Feb 2023 12:00:00 GMT"));
