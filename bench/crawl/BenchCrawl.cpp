@@ -11,11 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -186,8 +186,9 @@ int main(int argc, char** argv) {
     }
     if (flakySeconds > 0 && floorSeconds > 0) {
         const double backoff = kCompanies * std::chrono::duration<double>(kFlakyWait).count();
-        std::printf("every company page failing once: run %.3f s, floor %.3f s + backoff %.3f s: ratio %.3f\n",
-                    flakySeconds, floorSeconds, backoff, flakySeconds / (floorSeconds + backoff));
+        std::printf(
+            "every company page failing once: run %.3f s, floor %.3f s + backoff %.3f s: ratio %.3f\n",
+            flakySeconds, floorSeconds, backoff, flakySeconds / (floorSeconds + backoff));
     }
     tarvolin::SetHarvestStore(nullptr);
     store.reset();

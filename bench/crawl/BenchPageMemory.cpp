@@ -34,7 +34,8 @@ std::string ResultPage(const std::string& link) {
 }
 
 const std::string kNormalPage =
-    "<html><body><div class=\"mp4\"><b>示例有限公司</b><br><br><span class=\"mtext\">张先生</span><br><br></div>"
+    "<html><body><div class=\"mp4\"><b>示例有限公司</b><br><br><span "
+    "class=\"mtext\">张先生</span><br><br></div>"
     "</body></html>";
 
 // The detail pattern's opening again and again, never the whole block.
@@ -59,15 +60,17 @@ void Serve(httplib::Server& server, const std::vector<Case>& cases) {
             const std::string& piece = *c.piece;
             auto provide = [&piece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 std::string block;
-                for (std::size_t at = offset % piece.size(); block.size() < std::min<std::size_t>(length, 1 << 16);)
+                for (std::size_t at = offset % piece.size();
+                     block.size() < std::min<std::size_t>(length, 1 << 16);)
                     block += piece.substr(std::exchange(at, 0));
                 block.resize(std::min(block.size(), length));
                 return sink.write(block.data(), block.size());
             };
             if (c.megabytes == 0) {
-                r.set_chunked_content_provider("text/html", [provide](std::size_t offset, httplib::DataSink& sink) {
-                    return provide(offset, 1 << 16, sink);
-                });
+                r.set_chunked_content_provider("text/html",
+                                               [provide](std::size_t offset, httplib::DataSink& sink) {
+                                                   return provide(offset, 1 << 16, sink);
+                                               });
             } else {
                 r.set_content_provider(c.megabytes * 1000 * 1000, "text/html", provide);
             }
@@ -81,7 +84,8 @@ long PeakOf(const std::vector<std::string>& command, const fs::path& home) {
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        for (const char* name :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
             ::setenv(name, home.c_str(), 1);
         ::setenv("TARVOLIN_STORE", (home / "harvest.sqlite3").c_str(), 1);
         std::freopen("/dev/null", "w", stdout);
@@ -108,7 +112,8 @@ int main(int, char** argv) {
     std::vector<Case> cases = {{"normal", nullptr, 0}};
     for (const auto& [kind, piece] : {std::pair{"ascii", &kAscii}, std::pair{"chinese", &kChinese}}) {
         for (const std::size_t mb : {50, 100, 200, 0})
-            cases.push_back({std::string(kind) + "-" + (mb ? std::to_string(mb) + "MB" : "endless"), piece, mb});
+            cases.push_back(
+                {std::string(kind) + "-" + (mb ? std::to_string(mb) + "MB" : "endless"), piece, mb});
     }
     httplib::Server server;
     Serve(server, cases);
@@ -127,8 +132,8 @@ int main(int, char** argv) {
     int status = 0;
     for (const auto& [program, command] : programs) {
         if (!fs::exists(command[0])) continue;
-        std::printf("%s: whole process peak (VmHWM); goal at most 2 x %.0f MiB cap + its normal run\n", program,
-                    capMiB);
+        std::printf("%s: whole process peak (VmHWM); goal at most 2 x %.0f MiB cap + its normal run\n",
+                    program, capMiB);
         double goalMiB = 0;
         for (const Case& c : cases) {
             std::vector<std::string> args = command;
@@ -143,9 +148,11 @@ int main(int, char** argv) {
             const double mib = kib / 1024.0;
             if (!c.piece) {
                 goalMiB = 2 * capMiB + mib;
-                std::printf("  %-16s %7.1f MiB (goal for the others %.1f MiB)\n", c.name.c_str(), mib, goalMiB);
+                std::printf("  %-16s %7.1f MiB (goal for the others %.1f MiB)\n", c.name.c_str(), mib,
+                            goalMiB);
             } else {
-                std::printf("  %-16s %7.1f MiB  %s\n", c.name.c_str(), mib, mib <= goalMiB ? "met" : "MISSED");
+                std::printf("  %-16s %7.1f MiB  %s\n", c.name.c_str(), mib,
+                            mib <= goalMiB ? "met" : "MISSED");
             }
         }
     }

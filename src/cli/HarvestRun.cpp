@@ -161,7 +161,9 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
         ->check(CLI::Range(0, 3600000));
     auto* proxy = command.add_option("--proxy", options.proxy, "Send every request through this proxy");
     command.add_option("--proxy-user", options.proxyUser, "USER:PASSWORD for the proxy")->needs(proxy);
-    command.add_option("--retries", options.retries, "Try a page that failed transiently up to N more times (0: never)")
+    command
+        .add_option("--retries", options.retries,
+                    "Try a page that failed transiently up to N more times (0: never)")
         ->check(CLI::Range(0, 100));
     command.add_flag("-v,--verbose", options.verbose, "One line per request on standard error");
 }

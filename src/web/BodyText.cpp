@@ -66,14 +66,14 @@ void Utf8BodyDecoder::Decode(std::string_view complete) {
     const int length = static_cast<int>(complete.size());
     std::u16string& units = Scratch();
     if (units.size() < complete.size()) units.resize(complete.size());  // a unit for each byte at most
-    const int written = platform::MultiByteToWideChar(platform::kCpUtf8, 0, complete.data(), length,
-                                                      units.data(), length);
+    const int written =
+        platform::MultiByteToWideChar(platform::kCpUtf8, 0, complete.data(), length, units.data(), length);
     if (written < 1) return;
     // Never more bytes than the UTF-8 it came from (see above).
     const std::size_t before = text_.size();
     text_.resize(before + complete.size());
-    const int bytes =
-        platform::WideCharToMultiByte(platform::kCpGbk, 0, units.data(), written, text_.data() + before, length);
+    const int bytes = platform::WideCharToMultiByte(platform::kCpGbk, 0, units.data(), written,
+                                                    text_.data() + before, length);
     text_.resize(before + static_cast<std::size_t>(std::max(bytes, 0)));
     if (units.size() > 2 * kBodyPieceBytes) std::u16string().swap(units);  // keep no large scratch
 }

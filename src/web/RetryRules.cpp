@@ -73,7 +73,7 @@ std::vector<std::string_view> Words(std::string_view text) {
 }
 
 std::optional<sys_seconds> DateAt(long long y, std::string_view monthName, long long d,
-                                               std::string_view time) {
+                                  std::string_view time) {
     const auto month = MonthOf(monthName);
     const auto clock = TimeOfDay(time);
     if (!month || !clock) return std::nullopt;
@@ -86,7 +86,8 @@ std::optional<sys_seconds> DateAt(long long y, std::string_view monthName, long 
 }  // namespace
 
 bool IsTransientStatus(int status) {
-    return std::find(kTransientStatuses.begin(), kTransientStatuses.end(), status) != kTransientStatuses.end();
+    return std::find(kTransientStatuses.begin(), kTransientStatuses.end(), status) !=
+           kTransientStatuses.end();
 }
 
 bool IsTransient(int status, platform::InetFailure failure) {

@@ -24,9 +24,8 @@ public:
     using Chooser = std::function<Fault(const httplib::Request& request, int before)>;
 
     explicit FlakySite(Chooser choose) : choose_(std::move(choose)) {
-        site_.Http().set_pre_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
-            return Answer(q, r);
-        });
+        site_.Http().set_pre_routing_handler(
+            [this](const httplib::Request& q, httplib::Response& r) { return Answer(q, r); });
         site_.Start(0);
     }
     ~FlakySite() { site_.Stop(); }
@@ -63,10 +62,11 @@ private:
                 break;
             case Fault::kReset:
                 // Half the promised body, then the connection goes.
-                response.set_content_provider(2000, "text/html", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                    sink.write(std::string(1000, ' ').data(), 1000);
-                    return false;
-                });
+                response.set_content_provider(2000, "text/html",
+                                              [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                                  sink.write(std::string(1000, ' ').data(), 1000);
+                                                  return false;
+                                              });
                 return httplib::Server::HandlerResponse::Handled;
         }
         response.set_content("<html>try again later</html>", "text/html");
@@ -128,7 +128,8 @@ TEST_F(RetryRunTest, EveryPageThatFailsOnceIsHarvested) {
     StartAndFinish(keyword);
     EXPECT_EQ(SortedRows(), SiteRows(keyword));
     ASSERT_EQ(controls.BoxTexts().size(), 1u);
-    EXPECT_EQ(controls.BoxTexts()[0], "搜索完毕！共搜索到：【" + std::to_string(controls.RowCount()) + " 】条数据！！");
+    EXPECT_EQ(controls.BoxTexts()[0],
+              "搜索完毕！共搜索到：【" + std::to_string(controls.RowCount()) + " 】条数据！！");
     // Each company page twice; the first address twice over (the count and the total), each
     // result page twice.
     const int companies = demosite::CatalogueFor(keyword, {}).total;

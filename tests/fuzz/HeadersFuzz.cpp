@@ -113,9 +113,10 @@ std::string FixDate(std::chrono::sys_seconds when) {
     const year_month_day date(day);
     const long long s = duration_cast<seconds>(when - day).count();
     char text[64];
-    std::snprintf(text, sizeof text, "%s, %02u %s %04d %02lld:%02lld:%02lld GMT", kDays[weekday(day).c_encoding()],
-                  static_cast<unsigned>(date.day()), kMonths[static_cast<unsigned>(date.month()) - 1],
-                  static_cast<int>(date.year()), s / 3600, s / 60 % 60, s % 60);
+    std::snprintf(text, sizeof text, "%s, %02u %s %04d %02lld:%02lld:%02lld GMT",
+                  kDays[weekday(day).c_encoding()], static_cast<unsigned>(date.day()),
+                  kMonths[static_cast<unsigned>(date.month()) - 1], static_cast<int>(date.year()), s / 3600,
+                  s / 60 % 60, s % 60);
     return text;
 }
 

@@ -1,6 +1,6 @@
 // A whole HttpSession exchange against a server of ours on 127.0.0.1 that answers with the
-// fuzzer's header bytes (after an ordinary exchange), then a second request to the same server: the response headers the
-// session keeps and hands out, its cookie jar, and the bytes of every request it sends next.
+// fuzzer's header bytes (after an ordinary exchange), then a second request to the same server: the response
+// headers the session keeps and hands out, its cookie jar, and the bytes of every request it sends next.
 // Redirects are never followed by the session itself, so no request ever leaves this machine; a
 // Location that names our own server is followed by hand.
 #include <arpa/inet.h>

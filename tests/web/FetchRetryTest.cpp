@@ -96,7 +96,8 @@ TEST_F(FetchRetryTest, EachTransientFailureIsTriedAgainAfterItsWait) {
         milliseconds wait;
     };
     const Case cases[] = {
-        {"503 with Retry-After in seconds", [](RawExchange& x) { Status(x, "503 Service Unavailable", {"Retry-After: 1"}); }, 7ms},
+        {"503 with Retry-After in seconds",
+         [](RawExchange& x) { Status(x, "503 Service Unavailable", {"Retry-After: 1"}); }, 7ms},
         {"429 with Retry-After as a date",
          [serverNow](RawExchange& x) {
              Status(x, "429 Too Many Requests",
@@ -140,14 +141,20 @@ TEST_F(FetchRetryTest, WhatIsNotTriedAgain) {
         bool failed;
     };
     const Case cases[] = {
-        {"a page", [](const RawRequest&, RawExchange& x) { x.Write(RawServer::Response("200 OK", {}, kPage)); }, 200, false},
+        {"a page",
+         [](const RawRequest&, RawExchange& x) { x.Write(RawServer::Response("200 OK", {}, kPage)); }, 200,
+         false},
         {"404", [](const RawRequest&, RawExchange& x) { Status(x, "404 Not Found"); }, 404, false},
         {"410", [](const RawRequest&, RawExchange& x) { Status(x, "410 Gone"); }, 410, false},
-        {"403 with Retry-After", [](const RawRequest&, RawExchange& x) { Status(x, "403 Forbidden", {"Retry-After: 1"}); }, 403, false},
+        {"403 with Retry-After",
+         [](const RawRequest&, RawExchange& x) { Status(x, "403 Forbidden", {"Retry-After: 1"}); }, 403,
+         false},
         {"501", [](const RawRequest&, RawExchange& x) { Status(x, "501 Not Implemented"); }, 501, false},
         {"503 asking for longer than a minute",
-         [](const RawRequest&, RawExchange& x) { Status(x, "503 Service Unavailable", {"Retry-After: 61"}); }, 503, true},
-        {"an answer that is no HTTP", [](const RawRequest&, RawExchange& x) { x.Write("hello\r\n\r\n"); }, 0, true},
+         [](const RawRequest&, RawExchange& x) { Status(x, "503 Service Unavailable", {"Retry-After: 61"}); },
+         503, true},
+        {"an answer that is no HTTP", [](const RawRequest&, RawExchange& x) { x.Write("hello\r\n\r\n"); }, 0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +171,8 @@ TEST_F(FetchRetryTest, WhatIsNotTriedAgain) {
 }
 
 TEST_F(FetchRetryTest, ALongRetryAfterIsToldAsTheReason) {
-    RawServer server([](const RawRequest&, RawExchange& x) { Status(x, "429 Too Many Requests", {"Retry-After: 3600"}); });
+    RawServer server(
+        [](const RawRequest&, RawExchange& x) { Status(x, "429 Too Many Requests", {"Retry-After: 3600"}); });
     FetchPage(T(server.Url("/")));
     EXPECT_NE(LastFetchReport().failure.find("3600"), std::string::npos) << LastFetchReport().failure;
 }
@@ -193,7 +201,8 @@ TEST_F(FetchRetryTest, NoServerAtAllIsAFailureAfterTheRetries) {
 
 TEST_F(FetchRetryTest, RetriesOffMeansOneExchange) {
     SetFetchRetries(0);
-    RawServer server([](const RawRequest&, RawExchange& x) { Status(x, "503 Service Unavailable", {"Retry-After: 1"}); });
+    RawServer server(
+        [](const RawRequest&, RawExchange& x) { Status(x, "503 Service Unavailable", {"Retry-After: 1"}); });
     FetchPage(T(server.Url("/")));
     EXPECT_EQ(LastFetchReport().attempts, 1);
     EXPECT_TRUE(Waits().empty());
@@ -220,7 +229,8 @@ TEST_F(FetchRetryTest, TheRetryIsTheSameRequest) {
 
 TEST_F(FetchRetryTest, TheObserverHearsOfEveryFetch) {
     std::vector<std::pair<std::string, FetchReport>> heard;
-    SetFetchObserver([&](const std::string& url, const FetchReport& report) { heard.emplace_back(url, report); });
+    SetFetchObserver(
+        [&](const std::string& url, const FetchReport& report) { heard.emplace_back(url, report); });
     RawServer server(FailOnce([](RawExchange& x) { Status(x, "500 Internal Server Error"); }));
     FetchPage(T(server.Url("/a")));
     FetchPage(T(server.Url("/b")));

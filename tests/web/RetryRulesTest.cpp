@@ -17,17 +17,17 @@ TEST(RetryDecision, TransientFailuresAndStatusesOnly) {
         bool retried;
     };
     const Case cases[] = {
-        {200, InetFailure::kNone, false},     {0, InetFailure::kConnect, true},
-        {0, InetFailure::kClosed, true},      {200, InetFailure::kClosed, true},  // body cut short
-        {0, InetFailure::kTimeout, true},     {200, InetFailure::kTimeout, true},
-        {0, InetFailure::kDeadline, false},   {200, InetFailure::kDeadline, false},
-        {0, InetFailure::kOther, false},      {408, InetFailure::kNone, true},
-        {429, InetFailure::kNone, true},      {500, InetFailure::kNone, true},
-        {502, InetFailure::kNone, true},      {503, InetFailure::kNone, true},
-        {504, InetFailure::kNone, true},      {404, InetFailure::kNone, false},
-        {410, InetFailure::kNone, false},     {403, InetFailure::kNone, false},
-        {401, InetFailure::kNone, false},     {501, InetFailure::kNone, false},
-        {505, InetFailure::kNone, false},     {301, InetFailure::kNone, false},
+        {200, InetFailure::kNone, false},    {0, InetFailure::kConnect, true},
+        {0, InetFailure::kClosed, true},     {200, InetFailure::kClosed, true},  // body cut short
+        {0, InetFailure::kTimeout, true},    {200, InetFailure::kTimeout, true},
+        {0, InetFailure::kDeadline, false},  {200, InetFailure::kDeadline, false},
+        {0, InetFailure::kOther, false},     {408, InetFailure::kNone, true},
+        {429, InetFailure::kNone, true},     {500, InetFailure::kNone, true},
+        {502, InetFailure::kNone, true},     {503, InetFailure::kNone, true},
+        {504, InetFailure::kNone, true},     {404, InetFailure::kNone, false},
+        {410, InetFailure::kNone, false},    {403, InetFailure::kNone, false},
+        {401, InetFailure::kNone, false},    {501, InetFailure::kNone, false},
+        {505, InetFailure::kNone, false},    {301, InetFailure::kNone, false},
         {503, InetFailure::kDeadline, true},  // the status says "not now" whatever the body did
         {404, InetFailure::kClosed, false},   // and "no" the same way
         {403, InetFailure::kTimeout, false},
