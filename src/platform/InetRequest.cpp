@@ -136,6 +136,8 @@ struct InetRequest::Transfer {
 
     ~Transfer() {
         if (added) curl_multi_remove_handle(Multi(), easy.get());
+        // Gone before the header list and body it was given, whatever the order of the members.
+        easy.reset();
         if (!connection) return;
         InetSessionCore& core = *connection->core;
         if (pending.capacity() > core.spareBuffer.capacity() && pending.capacity() <= 2 * kPendingLimit) {
