@@ -1,16 +1,21 @@
 // A whole search run of 20 result pages of 25 companies against the bundled site on loopback,
 // against the floor a bare libcurl loop sets: the same pages fetched serially on one connection,
 // plus the 200 ms every result page waits for its workers. Then one result page of 10,000 links,
-// whose time per detail page is set against the normal run's.
+// whose time per detail page is set against the normal run's. Last, the normal run again on a
+// site whose every company page answers 503 once, set against the floor plus the backoff the
+// retries must wait.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -26,6 +31,7 @@
 #include "shell/MemoryControls.h"
 #include "shell/RunState.h"
 #include "web/FetchPage.h"
+#include "web/FetchSettings.h"
 
 namespace {
 
@@ -38,6 +44,15 @@ double runSeconds = 0;
 double floorSeconds = 0;
 double wideSeconds = 0;
 int wideRows = 0;
+
+double flakySeconds = 0;
+int flakyRows = 0;
+// The first wait before a retry during the flaky run (no jitter), and whether the site fails each
+// company page once.
+constexpr auto kFlakyWait = std::chrono::milliseconds(10);
+std::atomic<bool> flaky{false};
+std::mutex flakyMutex;
+std::set<std::string> failedOnce;
 
 constexpr int kWideLinks = 10000;
 const std::string kWideKeyword = "宽页";
@@ -96,9 +111,25 @@ void WideRun(benchmark::State& state) {
     }
 }
 
+void FlakyRun(benchmark::State& state) {
+    tarvolin::RetryTiming timing;
+    timing.firstWait = kFlakyWait;
+    timing.jitter = 0;
+    tarvolin::SetRetryTiming(timing);
+    flaky = true;
+    for (auto _ : state) {
+        std::tie(flakySeconds, flakyRows) = TimedRun(kKeyword);
+        state.counters["rows"] = flakyRows;
+        if (flakyRows < kCompanies * 9 / 10) state.SkipWithError("the run missed companies");
+    }
+    flaky = false;
+    tarvolin::SetRetryTiming(tarvolin::RetryTiming());
+}
+
 BENCHMARK(BareCurlLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SearchRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WideRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FlakyRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -112,6 +143,14 @@ int main(int argc, char** argv) {
     const std::string wide = WidePage(server.Address());
     server.Http().set_pre_routing_handler(
         [&wide](const httplib::Request& request, httplib::Response& response) {
+            if (flaky && request.path.rfind("/company/", 0) == 0) {
+                std::lock_guard lock(flakyMutex);
+                if (failedOnce.insert(request.path).second) {
+                    response.status = 503;
+                    response.set_content("busy", "text/html");
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+            }
             if (request.path != "/search/index.php" || request.get_param_value("terms") != kWideKeyword)
                 return httplib::Server::HandlerResponse::Unhandled;
             response.set_content(wide, "text/html; charset=utf-8");
@@ -144,6 +183,12 @@ int main(int argc, char** argv) {
         const double perWide = (wideSeconds - 0.2) * 1000 / wideRows;
         std::printf("one page of %d links: %.2f ms per detail page, bare libcurl %.2f ms: ratio %.2f\n",
                     kWideLinks, perWide, bare, perWide / bare);
+    }
+    if (flakySeconds > 0 && floorSeconds > 0) {
+        const double backoff = kCompanies * std::chrono::duration<double>(kFlakyWait).count();
+        std::printf(
+            "every company page failing once: run %.3f s, floor %.3f s + backoff %.3f s: ratio %.3f\n",
+            flakySeconds, floorSeconds, backoff, flakySeconds / (floorSeconds + backoff));
     }
     tarvolin::SetHarvestStore(nullptr);
     store.reset();

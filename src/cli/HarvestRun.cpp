@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/ExitCode.h"
+#include "cli/FetchLines.h"
 #include "cli/HeadlessControls.h"
 #include "cli/ProgressLine.h"
 #include "cli/RunEnd.h"
@@ -142,8 +143,9 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
                                          "USER:PASSWORD for the proxy (or USER, with the password in $" +
                                              std::string(kProxyPasswordVariable) + ")");
     if (settings.proxy.empty()) proxyUser->needs(proxy);
-    command.add_option("--retries", options.retries, "Try a failed fetch again up to N times")
+    command.add_option("--retries", options.retries, "Try a page that failed transiently up to N more times (0: never)")
         ->check(CLI::Range(0, 100));
+    command.add_flag("-v,--verbose", options.verbose, "One line per request on standard error");
 }
 
 int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
@@ -171,6 +173,7 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
     runOptions.resumeRun = resumeRun;
     runOptions.detailDelay = milliseconds(options.delayMs);
     runOptions.retries = options.retries;
+    if (options.verbose) PrintFetchLines();
     int code = kDone;
     {
         StopSignals signals([&controls] { StopSearch(controls); });

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "crawl/StartSearch.h"
 #include "store/StoreRecords.h"
 
 namespace CLI {
@@ -23,7 +24,8 @@ struct HarvestOptions {
     int delayMs = 0;
     std::string proxy;
     std::string proxyUser;  // USER:PASSWORD, or USER
-    int retries = 3;
+    int retries = kDefaultRetries;
+    bool verbose = false;
 };
 
 // Declares the options both commands share on command.

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "crawl/RetryOptions.h"
 #include "crawl/RunControl.h"
 #include "crawl/RunEvents.h"
 #include "crawl/RunSearch.h"
@@ -74,6 +75,7 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
     }
     ClearProgramClosing();
     controls.SetClockPeriod(1000);
+    UseRunRetries(options);
 
     RunState& state = RunState::Instance();
     RunContext run;

@@ -56,11 +56,6 @@ void curl_easy_cleanup(CURL* handle) {
     if (real) real(handle);
 }
 
-void curl_easy_reset(CURL* handle) {
-    TARVOLIN_CURL_REAL(curl_easy_reset);
-    if (real) real(handle);
-}
-
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     TARVOLIN_CURL_REAL(curl_easy_setopt);
     if (!real) return CURLE_FAILED_INIT;

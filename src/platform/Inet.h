@@ -97,8 +97,19 @@ private:
 
 // Why the calling thread's last request failed at the network level ("无法连接到 host:port：…");
 // empty when it did not fail there. Each Send starts it afresh; an answer with any status counts
-// as no failure.
+// as no failure, but a body that ends early counts as one once it has been read.
 std::string InetLastFailure();
+
+// The kind of the calling thread's last failure, beside its reason.
+enum class InetFailure {
+    kNone,
+    kConnect,   // no connection: the name did not resolve, or the server could not be reached
+    kClosed,    // the connection closed or reset before the whole answer had come
+    kTimeout,   // nothing moved for the send or receive time-out
+    kDeadline,  // the request's deadline passed while data was still moving
+    kOther,     // anything else (TLS, an answer that is no HTTP, headers past their limit)
+};
+InetFailure InetLastFailureKind();
 
 class InetRequest {
 public:

@@ -40,14 +40,15 @@ struct InetSettings {
 };
 
 // The multi handle owns the connection cache, so every request added to it reuses the
-// connections of the requests before it. Requests keep the core alive, so closing handles in
-// any order is safe.
+// connections of the requests before it, although each request has an easy handle of its own:
+// libcurl 7.88 keeps pointers into the last answer's headers across curl_easy_reset, which a
+// folded first header line of the next answer then reads after they were freed. Requests keep
+// the core alive, so closing handles in any order is safe.
 struct InetSessionCore {
     InetSettings settings;
     CurlMulti multi;
-    // What the last finished request leaves for the next one: its easy handle (reset) and its body
-    // buffer (emptied), so that a run of requests does not allocate and free them over and over.
-    CurlEasy spareEasy;
+    // The body buffer the last finished request leaves (emptied), so that a run of requests does
+    // not allocate and free it over and over.
     std::string spareBuffer;
 };
 

@@ -51,6 +51,29 @@ void AppendHeaderLine(std::string& block, std::string_view line) {
 
 // Why the calling thread's last request failed; each Send starts it afresh.
 thread_local std::string lastFailure;
+thread_local InetFailure lastFailureKind = InetFailure::kNone;
+
+void Fail(InetFailure kind, std::string reason) {
+    lastFailureKind = kind;
+    lastFailure = std::move(reason);
+}
+
+InetFailure KindOf(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_OPERATION_TIMEDOUT:  // only the connect time-out is libcurl's
+            return InetFailure::kConnect;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return InetFailure::kClosed;
+        default:
+            return InetFailure::kOther;
+    }
+}
 
 std::string Endpoint(const InetConnectionData& connection) {
     return connection.host + ':' + std::to_string(connection.port);
@@ -113,12 +136,10 @@ struct InetRequest::Transfer {
 
     ~Transfer() {
         if (added) curl_multi_remove_handle(Multi(), easy.get());
+        // Gone before the header list and body it was given, whatever the order of the members.
+        easy.reset();
         if (!connection) return;
         InetSessionCore& core = *connection->core;
-        if (easy && !core.spareEasy) {
-            curl_easy_reset(easy.get());
-            core.spareEasy = std::move(easy);
-        }
         if (pending.capacity() > core.spareBuffer.capacity() && pending.capacity() <= 2 * kPendingLimit) {
             pending.clear();
             core.spareBuffer.swap(pending);
@@ -242,8 +263,10 @@ void InetRequest::Transfer::CollectFinished(CURLM* multi) {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         if (!owner) continue;
         owner->finished = true;
-        if (message->data.result != CURLE_OK)
-            lastFailure = DescribeFailure(*owner->connection, message->easy_handle, message->data.result);
+        if (message->data.result != CURLE_OK) {
+            Fail(KindOf(message->data.result),
+                 DescribeFailure(*owner->connection, message->easy_handle, message->data.result));
+        }
     }
 }
 
@@ -295,7 +318,8 @@ void InetRequest::Transfer::Drive(const auto& done) {
         CollectFinished(Multi());
         if (finished || done()) return;
         if (IdleTooLong() || PastDeadline()) {
-            lastFailure = "等待 " + Endpoint(*connection) + " 应答超时";
+            Fail(PastDeadline() ? InetFailure::kDeadline : InetFailure::kTimeout,
+                 "等待 " + Endpoint(*connection) + " 应答超时");
             return Abandon();
         }
         curl_multi_poll(Multi(), nullptr, 0, kPollMs, nullptr);
@@ -308,6 +332,10 @@ void InetRequest::Transfer::Drive(const auto& done) {
 
 std::string InetLastFailure() {
     return lastFailure;
+}
+
+InetFailure InetLastFailureKind() {
+    return lastFailureKind;
 }
 
 InetRequest::InetRequest() : transfer_(std::make_unique<Transfer>()) {}
@@ -342,7 +370,7 @@ void InetRequest::SetDeadline(Clock::time_point deadline) {
 bool InetRequest::Send(std::string_view headerLines, std::string_view body) {
     Transfer& t = *transfer_;
     if (t.sent) return false;
-    lastFailure.clear();
+    Fail(InetFailure::kNone, {});
     t.sent = true;
     t.finished = true;  // until the transfer is under way
     InetSessionCore& core = *t.connection->core;
@@ -351,7 +379,7 @@ bool InetRequest::Send(std::string_view headerLines, std::string_view body) {
     }
     if (t.PastDeadline()) return false;
     t.body = std::string(body);
-    t.easy = core.spareEasy ? std::move(core.spareEasy) : CurlEasy(curl_easy_init());
+    t.easy = CurlEasy(curl_easy_init());
     t.pending.swap(core.spareBuffer);
     if (!t.easy || !t.Configure(headerLines)) return false;
     if (curl_multi_add_handle(t.Multi(), t.easy.get()) != CURLM_OK) return false;

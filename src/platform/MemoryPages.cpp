@@ -1,5 +1,6 @@
 #include "platform/MemoryPages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,6 +15,10 @@ void DiscardPages(char* begin, std::size_t length) {
     const std::uintptr_t last = (start + length) / page * page;
     if (last <= first) return;
     ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+void ReturnFreeMemory() {
+    ::malloc_trim(0);
 }
 
 }  // namespace tarvolin::platform

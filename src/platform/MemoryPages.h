@@ -10,4 +10,8 @@ namespace tarvolin::platform {
 // are kept as they are.
 void DiscardPages(char* begin, std::size_t length);
 
+// Gives the memory the allocator holds free back to the system, after a large block of work
+// whose pieces would otherwise stay resident.
+void ReturnFreeMemory();
+
 }  // namespace tarvolin::platform

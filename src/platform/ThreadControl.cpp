@@ -9,8 +9,11 @@ thread_local ThreadControl* currentControl = nullptr;
 }
 
 void ThreadControl::Suspend() {
-    std::lock_guard lock(mutex_);
-    ++suspensions_;
+    {
+        std::lock_guard lock(mutex_);
+        ++suspensions_;
+    }
+    wake_.notify_all();  // a SleepUnsuspended stops its clock
 }
 
 void ThreadControl::Resume() {
@@ -53,6 +56,20 @@ bool ThreadControl::Sleep(std::chrono::milliseconds period) {
     return Checkpoint();
 }
 
+bool ThreadControl::SleepUnsuspended(std::chrono::milliseconds period) {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    auto left = std::chrono::duration_cast<Clock::duration>(period);
+    while (left > Clock::duration::zero()) {
+        wake_.wait(lock, [&] { return suspensions_ == 0 || stop_.stop_requested(); });
+        if (stop_.stop_requested()) return false;
+        const Clock::time_point start = Clock::now();
+        wake_.wait_for(lock, left, [&] { return suspensions_ > 0 || stop_.stop_requested(); });
+        left -= Clock::now() - start;
+    }
+    return !stop_.stop_requested();
+}
+
 ThreadControl* CurrentThreadControl() {
     return currentControl;
 }
@@ -67,6 +84,12 @@ bool StopRequested() {
 
 bool InterruptibleSleep(std::chrono::milliseconds period) {
     if (currentControl) return currentControl->Sleep(period);
+    std::this_thread::sleep_for(period);
+    return true;
+}
+
+bool UnsuspendedSleep(std::chrono::milliseconds period) {
+    if (currentControl) return currentControl->SleepUnsuspended(period);
     std::this_thread::sleep_for(period);
     return true;
 }

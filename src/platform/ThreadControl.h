@@ -30,6 +30,9 @@ public:
     bool Checkpoint();
     // Sleeps for the period (cut short by a stop), then holds while suspended. False on stop.
     bool Sleep(std::chrono::milliseconds period);
+    // Sleeps until the thread has spent the period unsuspended: time held while suspended does not
+    // count. Cut short by a stop; false then.
+    bool SleepUnsuspended(std::chrono::milliseconds period);
 
 private:
     mutable std::mutex mutex_;
@@ -46,6 +49,8 @@ bool Checkpoint();
 bool StopRequested();
 // Sleep that a stop cuts short, on any thread; false when it was cut short.
 bool InterruptibleSleep(std::chrono::milliseconds period);
+// The same, with time held while suspended not counted (SleepUnsuspended).
+bool UnsuspendedSleep(std::chrono::milliseconds period);
 
 // Every controlled thread still running, for the end of the program: asks each to stop, then
 // waits until all have finished or the time is up. True when none is left.

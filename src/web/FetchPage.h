@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "text/Text.h"
@@ -19,6 +21,11 @@ HttpSession* SharedSession();
 // request cannot be made, the page has no body, or there is no shared session. A transfer that
 // fails part-way (a time-out, the request deadline) gives the text of the bytes that came; a body
 // past kMaxBodyBytes gives its first kMaxBodyBytes. The session keeps no copy of the body.
+//
+// An exchange that failed transiently (see IsTransient) is tried again, as often as
+// FetchSettings say, after a backoff or the server's Retry-After; a Retry-After past the longest
+// wait ends the fetch at once. The waits keep the session's turn, so fetches never overlap. What
+// comes back is the last exchange's page.
 Text FetchPage(const Text& url);
 
 // Why the shared session's latest FetchPage failed at the network level, in UTF-8
@@ -29,8 +36,13 @@ std::string LastFetchFailure();
 // What the latest FetchPage on the calling thread came to, beside the page text it returned.
 struct FetchReport {
     int status = 0;        // HTTP status of the last exchange; 0 when nothing answered
-    std::string failure;   // why it failed, UTF-8 (a network error, a refused retry); empty when a page came
+    // Why the page is not whole, UTF-8: a network error (also one that cut the body short) or a
+    // refused retry. Empty when an answer came whole, whatever its status.
+    std::string failure;
     int attempts = 0;      // exchanges made for it, retries included
+    std::size_t bytes = 0;                   // body bytes of the last exchange
+    std::chrono::milliseconds elapsed{0};    // from the call to its return, waits included
+    std::chrono::milliseconds waited{0};     // spent waiting before retries
 };
 FetchReport LastFetchReport();
 

@@ -31,7 +31,8 @@ inline constexpr std::uint32_t kRequestFlags =
 
 // The HTTP client object: one library session for its life, one connection and one request for
 // the current exchange. It adds its own default request headers, keeps its own cookie jar,
-// follows redirects itself and reads each body once into a buffer that grows by 10240 bytes.
+// follows redirects itself and reads each body once into a buffer that grows by 10240 bytes (a
+// whole body: made as large as the response announces, then grown in larger steps).
 //
 // One exchange at a time: OpenRequest (through Get, Post or Head), Send, then the body read;
 // later reads of the same response return the same body. No lock: callers serialise the use.
@@ -95,7 +96,12 @@ public:
     // Frees the body kept for later reads of the current response, for a caller that has what it
     // needs from it; the response counts as read, and later reads give an empty body.
     void ReleaseBody();
+    // ReadBodyText(0) followed by ReleaseBody, for a caller that wants only the text: the body is
+    // decoded as it arrives and never held whole beside its text. received: the body bytes read.
+    Text TakeBodyText(std::size_t& received);
     Text GetResponseHeader(const Text& name);
+    // The status code of the current response (after the redirects followed); 0 without one.
+    int ResponseStatus() const;
     Text GetAllResponseHeaders();
     Text GetRedirectLocation();
     Text ResolveLocation() const;

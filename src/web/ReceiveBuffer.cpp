@@ -19,12 +19,24 @@ bool ReceiveBuffer::Allocate(std::size_t size) {
     return true;
 }
 
-bool ReceiveBuffer::Resize(std::size_t size) {
+bool ReceiveBuffer::Resize(std::size_t size, std::size_t limit) {
     if (!present_) return Allocate(size);
     try {
-        if (size > block_.capacity()) block_.reserve(std::max(size, 2 * block_.capacity()));
+        if (size > block_.capacity()) block_.reserve(std::max(size, std::min(2 * block_.capacity(), limit)));
         // Zeroed when the size takes them in, so that each page is touched once, right before use.
         block_.resize(size, '\0');
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool ReceiveBuffer::Reserve(std::size_t size) {
+    if (!present_) return false;
+    try {
+        block_.reserve(size);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {

@@ -217,9 +217,16 @@ TEST_F(CliRunTest, BadArgumentsGiveTwoAndAUsageLine) {
 
 TEST_F(CliRunTest, AnUnreachableSiteGivesOneAndItsReason) {
     const std::string port = std::to_string(ClosedPort());
-    const CliResult result = RunCli(Store(), {"search", "灯具", "--site", "http://127.0.0.1:" + port});
+    // Told after one retry of each fetch, one line per fetch on -v.
+    const CliResult result =
+        RunCli(Store(), {"search", "灯具", "--site", "http://127.0.0.1:" + port, "--retries", "1", "-v"});
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("无法连接到 127.0.0.1:" + port + "："), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("tarvolin-cli: GET http://127.0.0.1:" + port + "/search/index.php?"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(" - 0 bytes "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" retries 1 ("), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("没有搜索到"), std::string::npos) << result.err;
 }
 

@@ -1,8 +1,11 @@
 // The response-header handling of HttpSession over raw header bytes: the Set-Cookie lines merged
-// into the cookie jar, the Cookie line made from it, and the redirect target of the Location line.
+// into the cookie jar, the Cookie line made from it, the redirect target of the Location line, and
+// the wait a Retry-After line asks for.
 // Response headers are bytes in any encoding, so nothing a server sends may run past its line into
 // the jar, the Cookie line or the next request line.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +14,7 @@
 #include "FuzzSupport.h"
 #include "web/CookieJar.h"
 #include "web/Location.h"
+#include "web/RetryRules.h"
 #include "web/UrlSplit.h"
 
 namespace tarvolin::fuzz {
@@ -99,6 +103,41 @@ void CheckLocation(const Text& rawHeaders, bool secure) {
     FUZZ_CHECK(parts->path.view().starts_with("/"));
 }
 
+// A time as IMF-fixdate, the form a server should send.
+std::string FixDate(std::chrono::sys_seconds when) {
+    using namespace std::chrono;
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const sys_days day = floor<days>(when);
+    const year_month_day date(day);
+    const long long s = duration_cast<seconds>(when - day).count();
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02u %s %04d %02lld:%02lld:%02lld GMT",
+                  kDays[weekday(day).c_encoding()], static_cast<unsigned>(date.day()),
+                  kMonths[static_cast<unsigned>(date.month()) - 1], static_cast<int>(date.year()), s / 3600,
+                  s / 60 % 60, s % 60);
+    return text;
+}
+
+// Every Retry-After line (any letter case) asks for no wait, a wait of whole seconds, or nothing
+// that reads; a date that reads is one that exists and reads back the same in the fixed form.
+void CheckRetryAfter(const Text& rawHeaders) {
+    using namespace std::chrono;
+    const sys_seconds now = sys_days(year(2026) / 1 / 1);
+    for (const std::string_view line : LinesOf(rawHeaders.view())) {
+        if (Lower(line.substr(0, 12)) != "retry-after:") continue;
+        const std::string_view value = line.substr(12);
+        const std::optional<seconds> wait = RetryAfterWait(value, now);
+        if (wait) FUZZ_CHECK(wait->count() >= 0);
+        const std::optional<sys_seconds> date = ParseHttpDate(value);
+        if (!date) continue;
+        FUZZ_CHECK(wait.has_value());
+        FUZZ_CHECK(*wait == (*date <= now ? seconds(0) : *date - now));
+        FUZZ_CHECK(ParseHttpDate(FixDate(*date)) == date);
+    }
+}
+
 }  // namespace
 }  // namespace tarvolin::fuzz
 
@@ -116,5 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Text::FromBytes("HTTP/1.1 302 Found\r\n" + std::string(input.Rest()) + "\r\n\r\n");
     CheckCookies(jar, rawHeaders);
     CheckLocation(rawHeaders, secure);
+    CheckRetryAfter(rawHeaders);
     return 0;
 }

@@ -1,6 +1,6 @@
 // A whole HttpSession exchange against a server of ours on 127.0.0.1 that answers with the
-// fuzzer's header bytes, then a second request to the same server: the response headers the
-// session keeps and hands out, its cookie jar, and the bytes of every request it sends next.
+// fuzzer's header bytes (after an ordinary exchange), then a second request to the same server: the response
+// headers the session keeps and hands out, its cookie jar, and the bytes of every request it sends next.
 // Redirects are never followed by the session itself, so no request ever leaves this machine; a
 // Location that names our own server is followed by hand.
 #include <arpa/inet.h>
@@ -198,6 +198,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.SetRequestDeadline(5000);
     session.SetCookieJar(Text::FromBytes(kJars[input.Number(0, 2)]));
     const Text jarBefore = session.CookieJar();
+
+    // An ordinary exchange first, so that the fuzzer's answer meets a session that has had one:
+    // nothing of an earlier answer may be read while the next is taken in.
+    server.Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    session.Get(Text::FromBytes(site + "/before"));
+    FUZZ_CHECK(session.ReadBody(0).view() == "ok");
+    session.SetCookieJar(jarBefore);
 
     server.Answer("HTTP/1.1 302 Found\r\n" + std::string(input.Rest()) + "\r\nConnection: close\r\n\r\n");
     session.Get(Text::FromBytes(site + "/first"));

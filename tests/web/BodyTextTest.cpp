@@ -15,6 +15,18 @@ Text WholeAtOnce(const std::string& utf8) {
     return Utf8ToGbk(Bytes(utf8));
 }
 
+// 20000 bytes without a zero; half of them past ASCII, so that pieces often end in the middle of
+// something.
+std::string RandomBody(std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::string body;
+    for (int i = 0; i < 20000; ++i) {
+        const int b = byte(random);
+        body += static_cast<char>(b < 40 ? 'a' : b);
+    }
+    return body;
+}
+
 TEST(Utf8BodyText, PiecesEndOnlyWhereASequenceEnds) {
     const std::pair<const char*, std::string> bodies[] = {
         {"ASCII", "<p>plain page</p>"},
@@ -39,14 +51,8 @@ TEST(Utf8BodyText, PiecesEndOnlyWhereASequenceEnds) {
 }
 
 TEST(Utf8BodyText, RandomBytesReadAsTheWholeDoes) {
-    // Half the bytes past ASCII, so that pieces often end in the middle of something.
     std::mt19937 random(11);
-    std::uniform_int_distribution<int> byte(1, 255);
-    std::string body;
-    for (int i = 0; i < 20000; ++i) {
-        const int b = byte(random);
-        body += static_cast<char>(b < 40 ? 'a' : b);
-    }
+    const std::string body = RandomBody(random);
     const Text expected = WholeAtOnce(body);
     ASSERT_FALSE(expected.empty());
     for (const std::size_t piece :
@@ -64,6 +70,29 @@ TEST(Utf8BodyText, EndsAtTheFirstZeroByte) {
     EXPECT_EQ(Utf8BodyText(body, 4), "ab中c"_t);
     EXPECT_EQ(Utf8BodyText(std::string("\0x", 2)), Text());
     EXPECT_EQ(Utf8BodyText(""), Text());
+}
+
+// As a body arrives from the network: pieces of any size, cut anywhere.
+TEST(Utf8BodyDecoder, PiecesOfAnySizeReadAsTheWholeDoes) {
+    std::mt19937 random(5);
+    const std::string body = RandomBody(random) + "\xE4\xB8\xAD\xE6\x96\x87";
+    const Text expected = WholeAtOnce(body);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::uniform_int_distribution<std::size_t> size(0, round < 10 ? 6 : 3000);
+        Utf8BodyDecoder decoder;
+        for (std::size_t from = 0; from < body.size();) {
+            const std::size_t n = size(random);
+            decoder.Add(std::string_view(body).substr(from, n));
+            from += n;
+        }
+        EXPECT_EQ(std::move(decoder).Finish(), expected);
+    }
+    Utf8BodyDecoder cut;
+    cut.Add("ab\xE4\xB8");
+    cut.Add(std::string_view("\xAD\0zz", 4));
+    cut.Add("more");
+    EXPECT_EQ(std::move(cut).Finish(), "ab中"_t);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "WebTestSupport.h"
 #include "platform/ThreadControl.h"
 #include "web/FetchPage.h"
+#include "web/FetchSettings.h"
 
 namespace tarvolin::test {
 namespace {
@@ -29,8 +30,13 @@ protected:
         CreateSharedSession();
         SharedSession()->SetTimeouts(kIdleMs, kIdleMs, kIdleMs);
         SharedSession()->SetRequestDeadline(kDeadlineMs);
+        // One exchange per fetch: what is tried again is tested on its own.
+        SetFetchRetries(0);
     }
-    void TearDown() override { DestroySharedSession(); }
+    void TearDown() override {
+        SetFetchRetries(3);
+        DestroySharedSession();
+    }
 
     // FetchPage on a thread of its own, so that a hung fetch fails the test instead of holding it.
     static Text Fetch(const std::string& url) {
@@ -160,6 +166,8 @@ TEST_F(HostileServerTest, ARedirectChainHasNoMoreTimeThanItsFirstRequest) {
 TEST_F(HostileServerTest, AnEndlessBodyIsCutAtTheCapAndItsConnectionClosed) {
     // The cap, not the deadline, must end these bodies, also on a slow (instrumented) build.
     SharedSession()->SetRequestDeadline(60000);
+    // A body cut at the cap is no failure: it is never tried again.
+    SetFetchRetries(3);
     const std::string block(1 << 20, 'z');
     const std::pair<const char*, std::string> framings[] = {
         {"HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", block},
