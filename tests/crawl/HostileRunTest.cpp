@@ -57,14 +57,16 @@ TEST_F(HostileRunTest, StopEndsARunWhoseResultPageTrickles) {
     EXPECT_TRUE(controls.BoxTexts().empty());
 }
 
-// The request deadline ends each trickling request; the run then ends by itself, finding
-// neither page count nor total.
+// The request deadline ends the trickling request, which is not tried again; the run then ends
+// by itself as a failed run that says why, never as a keyword without results.
 TEST_F(HostileRunTest, TheRequestDeadlineEndsATricklingSearch) {
     SharedSession()->SetRequestDeadline(300);
     site.TrickleSearch(20);
     StartAndFinish("慢页");
-    EXPECT_EQ(site.Searches().size(), 2u);
-    EXPECT_EQ(controls.BoxTexts(), std::vector<std::string>{"没有搜索到关于 慢页 的结果！！"});
+    EXPECT_EQ(site.Searches().size(), 1u);
+    ASSERT_EQ(controls.BoxTexts().size(), 1u);
+    EXPECT_TRUE(controls.BoxTexts().front().starts_with("无法获取搜索结果页"));
+    EXPECT_NE(controls.BoxTexts().front().find("超时"), std::string::npos);
 }
 
 // A result page of 10,000 links: every link is a listed worker that Pause, Continue and Stop reach,
