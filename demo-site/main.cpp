@@ -1,6 +1,7 @@
 // tarvolin-demo-site: the bundled company directory on 127.0.0.1.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,8 @@ const char* kUsage =
     "usage: tarvolin-demo-site [PORT] [--port PORT] [--pages N] [--release-version V]\n"
     "\n"
     "Serves a company directory on 127.0.0.1 and prints its address (http://127.0.0.1:PORT).\n"
-    "PORT 0 (the default) takes any free port. Runs until interrupted.\n"
+    "PORT is 8418 by default, the address the programs use when no other is set; 0 takes any\n"
+    "free port. Runs until interrupted.\n"
     "\n"
     "  --pages N             result pages for keywords that do not choose their own\n"
     "                        (default: 3 to 6, derived from the keyword)\n"
@@ -34,10 +36,13 @@ bool ReadNumber(const char* text, int& value) {
     return true;
 }
 
+// The port of the address the programs are built to use (TARVOLIN_SITE's default).
+constexpr int kDefaultPort = 8418;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int port = 0;
+    int port = kDefaultPort;
     demosite::SiteOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -72,8 +77,12 @@ int main(int argc, char** argv) {
 
     demosite::SiteServer site(options);
     if (!site.Start(port)) {
-        std::fprintf(stderr, "tarvolin-demo-site: cannot listen on 127.0.0.1:%d: %s\n", port,
-                     std::strerror(errno));
+        const int reason = errno;
+        std::fprintf(stderr, "tarvolin-demo-site: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(reason));
+        if (reason == EADDRINUSE)
+            std::fprintf(stderr, "Port %d is taken (another demo site may be running there). Choose another with "
+                                 "--port PORT, or --port 0 for any free port, and point the programs at it "
+                                 "with --site or TARVOLIN_SITE.\n", port);
         return 1;
     }
     std::printf("%s\n", site.Address().c_str());

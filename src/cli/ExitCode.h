@@ -6,8 +6,10 @@ namespace tarvolin::cli {
 enum ExitCode : int {
     kDone = 0,
     kFailed = 1,        // a runtime error: the site, the store or a file
-    kUsage = 2,         // bad arguments
-    kInterrupted = 130  // SIGINT or SIGTERM: stopped as the Stop button stops
+    kUsage = 2,          // bad arguments
+    kHangUp = 129,       // SIGHUP: stopped as the Stop button stops
+    kInterrupted = 130,  // SIGINT or SIGTERM: stopped as the Stop button stops
+    kBrokenPipe = 141    // standard output's reader went away: stopped as the Stop button stops
 };
 
 }  // namespace tarvolin::cli

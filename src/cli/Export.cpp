@@ -6,13 +6,42 @@
 #include "cli/Command.h"
 #include "cli/ExitCode.h"
 #include "cli/StoreAccess.h"
+#include "cli/RowFormat.h"
 #include "export/RowFile.h"
+#include "export/SafeCells.h"
 
 namespace tarvolin::cli {
 
 namespace {
 
-constexpr const char* kExportUsage = "Usage: tarvolin-cli export RUN|--all [--keyword K] [--unique] FILE\n";
+constexpr const char* kExportUsage =
+    "Usage: tarvolin-cli export RUN|--all|--keyword K [--unique] FILE (- for csv on standard output)\n";
+
+// Where the rows go: a file renamed into place when complete, or csv lines on standard output
+// (the header with the first row, so that no rows print nothing).
+class RowSink {
+public:
+    explicit RowSink(const std::string& path) : toStdout_(path == "-") {
+        if (!toStdout_) file_ = RowFile::Create(path, &error_);
+    }
+    bool Open() const { return toStdout_ || file_.Open(); }
+    bool Add(const RowFile::Fields& fields) {
+        if (!toStdout_) return file_.Add(fields);
+        if (rows_++ == 0) std::fputs(HeaderLine(RowFormat::Csv).c_str(), stdout);
+        const std::string line = RowLine(RowFormat::Csv, fields);
+        return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+    }
+    long long Rows() const { return toStdout_ ? rows_ : file_.Rows(); }
+    bool Commit() { return toStdout_ ? std::fflush(stdout) == 0 : file_.Commit(&error_); }
+    std::string CutNotice() const { return toStdout_ ? std::string() : file_.CutNotice(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    const bool toStdout_;
+    RowFile file_;
+    std::string error_;
+    long long rows_ = 0;
+};
 
 // One row per company: a row whose detail page, or whose name with its telephone, came before
 // is left out.
@@ -41,7 +70,7 @@ public:
                "FILE.csv";
     }
     void Define(CLI::App& command) override {
-        command.add_option("RUN_OR_FILE", arguments_, "RUN FILE, or FILE with --all or --keyword")
+        command.add_option("RUN_OR_FILE", arguments_, "RUN FILE, or FILE with --all or --keyword; FILE - writes csv to standard output")
             ->required()
             ->expected(1, 2);
         command.add_flag("--all", all_, "Rows of every stored run, oldest first");
@@ -60,16 +89,15 @@ public:
         }
         const std::string& path = arguments_.back();
         RowFile::Kind kind;
-        if (!RowFile::KindOf(path, kind)) {
+        if (path != "-" && !RowFile::KindOf(path, kind)) {
             std::fprintf(stderr, "tarvolin-cli: %s: the file name must end in .xlsx or .csv\n%s",
                          path.c_str(), kExportUsage);
             return kUsage;
         }
-        const std::shared_ptr<HarvestStore> store = OpenStore(true);
+        const std::shared_ptr<HarvestStore> store = OpenExistingStore();
         if (!store) return kFailed;
-        std::string error;
-        RowFile file = RowFile::Create(path, &error);
-        if (!file.Open()) return Failed(error);
+        RowSink file(path);
+        if (!file.Open()) return Failed(file.Error());
 
         UniqueCompanies unique;
         bool written = true;
@@ -92,13 +120,22 @@ public:
             read = store->ForEachStoredRow(visit);
         }
         if (!read) return Failed(store->LastError());
-        if (!written || !file.Commit(&error))
-            return Failed(error.empty() ? path + ": cannot be written" : error);
-        std::fprintf(stderr, "%lld rows written to %s\n", file.Rows(), path.c_str());
+        // A mistyped keyword or an empty run must not read as an export that worked.
+        if (written && file.Rows() == 0) return Failed(NothingStored() + "; no file was written");
+        if (!written || !file.Commit())
+            return Failed(file.Error().empty() ? path + ": cannot be written" : file.Error());
+        if (const std::string notice = file.CutNotice(); !notice.empty())
+            std::fprintf(stderr, "tarvolin-cli: %s\n", notice.c_str());
+        if (path != "-") std::fprintf(stderr, "%lld rows written to %s\n", file.Rows(), path.c_str());
         return kDone;
     }
 
 private:
+    std::string NothingStored() const {
+        if (!keyword_.empty()) return "there are no stored rows for the keyword " + ListingField(keyword_);
+        if (all_) return "there are no stored rows";
+        return "run " + arguments_[0] + " has no stored rows";
+    }
     static int Failed(const std::string& reason) {
         std::fprintf(stderr, "tarvolin-cli: %s\n", reason.c_str());
         return kFailed;

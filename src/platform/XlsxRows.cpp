@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/SpreadsheetCells.h"
+
 namespace tarvolin::platform {
 
 struct XlsxRows::Book {
@@ -63,7 +65,9 @@ bool XlsxRows::AddRow(std::span<const std::string_view> cells) {
     std::string value;
     for (std::size_t column = 0; column < cells.size(); ++column) {
         if (cells[column].empty()) continue;
-        value.assign(cells[column]);
+        const std::string_view kept = WithinCellLimit(cells[column]);
+        if (kept.size() < cells[column].size()) ++cutCells_;
+        value.assign(kept);
         if (worksheet_write_string(book_->sheet, row_, static_cast<lxw_col_t>(column), value.c_str(),
                                    nullptr) != LXW_NO_ERROR) {
             failed_ = true;

@@ -87,6 +87,10 @@ public:
     // Deletes every run that is not running, with its rows.
     bool ForgetAll();
 
+    // Closes the connection, so that SQLite folds its write-ahead log into the store file and the
+    // file alone holds every row. Every later call fails as on a store that is not open.
+    void Close();
+
     // Why the last failed call failed.
     std::string LastError() const;
 

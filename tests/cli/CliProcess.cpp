@@ -47,13 +47,19 @@ private:
 }  // namespace
 
 CliProcess::CliProcess(const std::string& store, const std::vector<std::string>& args) {
-    errPath_ = store + ".stderr-" + std::to_string(++counter);
+    // Not beside the store: a test may name a store in a folder that must not come to exist.
+    errPath_ = (std::filesystem::temp_directory_path() /
+                ("tarvolin-cli-stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
+                   .string();
     CliCommand command(store, args);
     int fds[2];
     if (::pipe(fds) != 0) return;
     const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_ = ::fork();
     if (pid_ == 0) {
+        // Never the test's own terminal: a question would wait for an answer no one gives.
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
         ::dup2(fds[1], STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::close(fds[0]);
@@ -90,6 +96,11 @@ bool CliProcess::ReadLine(std::string& line) {
     }
 }
 
+void CliProcess::CloseOutput() {
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
+}
+
 void CliProcess::Signal(int signal) {
     ::kill(pid_, signal);
 }
@@ -120,7 +131,8 @@ CliResult RunCli(const std::string& store, const std::vector<std::string>& args)
     return result;
 }
 
-std::string RunCliOnTerminal(const std::string& store, const std::vector<std::string>& args, int* code) {
+std::string RunCliOnTerminal(const std::string& store, const std::vector<std::string>& args, int* code,
+                             const std::string& input) {
     CliCommand command(store, args);
     int master = -1;
     int slave = -1;
@@ -129,12 +141,17 @@ std::string RunCliOnTerminal(const std::string& store, const std::vector<std::st
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
+        ::dup2(slave, STDIN_FILENO);
         ::dup2(slave, STDERR_FILENO);
         ::close(master);
         ::close(slave);
         command.Exec();
     }
     ::close(slave);
+    // Typed ahead: the terminal keeps it until the program reads.
+    if (!input.empty()) {
+        [[maybe_unused]] const ssize_t typed = ::write(master, input.data(), input.size());
+    }
     std::string text;
     char buffer[4096];
     ssize_t got = 0;
