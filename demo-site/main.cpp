@@ -1,7 +1,12 @@
 // tarvolin-demo-site: the bundled company directory on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +39,24 @@ bool ReadNumber(const char* text, int& value) {
     if (end == text || *end != '\0' || number < 0 || number > 65535) return false;
     value = static_cast<int>(number);
     return true;
+}
+
+// Whether another program listens on 127.0.0.1:port. The server library binds with SO_REUSEPORT, so
+// two sites would share a port silently; a plain bind, without it, finds the port taken.
+bool PortTaken(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // Connections of an earlier site that are still closing do not hold the port; a listener does.
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken =
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    ::close(fd);
+    return taken;
 }
 
 // The port of the address the programs are built to use (TARVOLIN_SITE's default).
@@ -76,13 +99,16 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     demosite::SiteServer site(options);
+    if (port != 0 && PortTaken(port)) {
+        std::fprintf(stderr,
+                     "tarvolin-demo-site: Port %d is taken (another demo site may be running there). Choose "
+                     "another with --port PORT, or --port 0 for any free port, and point the programs at it "
+                     "with --site or TARVOLIN_SITE.\n",
+                     port);
+        return 1;
+    }
     if (!site.Start(port)) {
-        const int reason = errno;
-        std::fprintf(stderr, "tarvolin-demo-site: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(reason));
-        if (reason == EADDRINUSE)
-            std::fprintf(stderr, "Port %d is taken (another demo site may be running there). Choose another with "
-                                 "--port PORT, or --port 0 for any free port, and point the programs at it "
-                                 "with --site or TARVOLIN_SITE.\n", port);
+        std::fprintf(stderr, "tarvolin-demo-site: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
         return 1;
     }
     std::printf("%s\n", site.Address().c_str());
