@@ -15,13 +15,6 @@
 namespace tarvolin::testing {
 namespace {
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class CliLifecycleTest : public ::testing::Test {
 protected:
     std::string Store() const { return folder.Path("harvest.sqlite3"); }

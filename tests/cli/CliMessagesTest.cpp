@@ -19,13 +19,6 @@
 namespace tarvolin::testing {
 namespace {
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A program run through the shell without any display; its exit code and what it wrote.
 CliResult WithoutDisplay(const TempFolder& folder, const std::string& program, const std::string& arguments) {
     const std::string out = folder.Path("out"), err = folder.Path("err");

@@ -181,6 +181,13 @@ std::set<std::string> LineSet(const std::string& text, bool skipHeader) {
     return {lines.begin(), lines.end()};
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 int ClosedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

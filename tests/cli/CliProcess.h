@@ -52,6 +52,9 @@ std::string RunCliOnTerminal(const std::string& store, const std::vector<std::st
 std::vector<std::string> Lines(const std::string& text, bool skipHeader);
 std::set<std::string> LineSet(const std::string& text, bool skipHeader);
 
+// The whole content of a file; empty when it cannot be read.
+std::string FileText(const std::string& path);
+
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort();
 
