@@ -42,19 +42,16 @@ bool ReadNumber(const char* text, int& value) {
 }
 
 // Whether another program listens on 127.0.0.1:port. The server library binds with SO_REUSEPORT, so
-// two sites would share a port silently; a plain bind, without it, finds the port taken.
+// two sites would share a port silently, and a trial bind trips over the closing connections of an
+// earlier site; a listener is what answers a connection.
 bool PortTaken(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    // Connections of an earlier site that are still closing do not hold the port; a listener does.
-    const int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool taken =
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return taken;
 }

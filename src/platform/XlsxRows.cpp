@@ -16,12 +16,24 @@ struct XlsxRows::Book {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
     ~Book() {
-        if (workbook) workbook_close(workbook);
+        if (workbook) Close();
     }
-    // Writes the file; the workbook is gone afterwards whatever the outcome.
+    // Writes the file; the workbook is gone afterwards whatever the outcome. The writer tells its
+    // failures on standard error in its own words ("[ERROR] workbook_close(): …"); the caller tells
+    // them in the program's, so the writer's go nowhere meanwhile.
     bool Close() {
+        std::fflush(stderr);
+        const int kept = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (kept >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
         const lxw_error closed = workbook_close(workbook);
+        const int reason = errno;
         workbook = nullptr;
+        std::fflush(stderr);
+        if (kept >= 0 && null >= 0) ::dup2(kept, STDERR_FILENO);
+        if (kept >= 0) ::close(kept);
+        if (null >= 0) ::close(null);
+        errno = reason;
         return closed == LXW_NO_ERROR;
     }
 };
@@ -86,7 +98,7 @@ bool XlsxRows::Commit(std::string* error) {
         const int reason = errno;
         ::unlink(temporary_.c_str());
         *error = path_ + ": the spreadsheet could not be written" +
-                 (reason != 0 && closed ? std::string(" (") + std::strerror(reason) + ")" : std::string());
+                 (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : std::string());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // moment, --help and --version of both programs without a display, and the bundled site on the
 // port the programs use by default, as the README's first headless example needs it.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,22 @@ TEST_F(CliMessagesTest, AnOutFileThatCannotBeMadeFailsBeforeTheFirstRequest) {
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
     EXPECT_EQ(site.Searches().size(), 0u);
+}
+
+// A failure after the harvest (the folder went meanwhile) is told in the program's words, not the
+// spreadsheet writer's.
+TEST_F(CliMessagesTest, AnOutFileThatCannotBeWrittenAtTheEndIsToldInOurWords) {
+    const std::string gone = folder.Path("gone");
+    ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+    const std::string out = gone + "/rows.xlsx";
+    CliProcess cli(Store(), {"search", "灯具@pages=2", "--site", site.Address(), "--delay", "20", "--out", out});
+    std::string line;
+    ASSERT_TRUE(cli.ReadLine(line)) << cli.Err();
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    EXPECT_EQ(cli.Finish(), 1);
+    EXPECT_NE(cli.Err().find(out + ": the spreadsheet could not be written"), std::string::npos) << cli.Err();
+    EXPECT_EQ(cli.Err().find("[ERROR]"), std::string::npos) << cli.Err();
+    EXPECT_GT(Lines(cli.Out(), true).size(), 0u) << "the rows still went to standard output";
 }
 
 TEST_F(CliMessagesTest, ASitePortOfTenOrLessIsABadArgument) {
