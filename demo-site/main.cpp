@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!site.Start(port)) {
-        std::fprintf(stderr, "tarvolin-demo-site: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
+        std::fprintf(stderr, "tarvolin-demo-site: cannot listen on 127.0.0.1:%d: %s\n", port,
+                     std::strerror(errno));
         return 1;
     }
     std::printf("%s\n", site.Address().c_str());

@@ -1,9 +1,9 @@
 // Tarvolin: start-up, the window's message loop, and the end of the program.
-#include <QApplication>
-#include <QTimer>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,14 +60,16 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
             return 0;
         }
         if (argument == "--help" || argument == "-h") {
-            std::printf("Usage: tarvolin [--help] [--version]\n"
-                        "Opens the Tarvolin window: type a keyword and press 开始搜索 to harvest company\n"
-                        "records from the directory site. tarvolin-cli does the same without a window.\n"
-                        "See tarvolin(1) and tarvolin-cli(1).\n");
+            std::printf(
+                "Usage: tarvolin [--help] [--version]\n"
+                "Opens the Tarvolin window: type a keyword and press 开始搜索 to harvest company\n"
+                "records from the directory site. tarvolin-cli does the same without a window.\n"
+                "See tarvolin(1) and tarvolin-cli(1).\n");
             return 0;
         }
     }
-    if (!Environment("QT_QPA_PLATFORM").empty() || !Environment("WAYLAND_DISPLAY").empty()) return std::nullopt;
+    if (!Environment("QT_QPA_PLATFORM").empty() || !Environment("WAYLAND_DISPLAY").empty())
+        return std::nullopt;
     const std::string display = Environment("DISPLAY");
     if (!display.empty() && LocalDisplayAnswers(display)) return std::nullopt;
     std::fprintf(stderr, "tarvolin: no display to open the window on%s; tarvolin-cli works without one\n",

@@ -5,7 +5,7 @@ namespace tarvolin::cli {
 // What scripts can test for, as command-line tools have them.
 enum ExitCode : int {
     kDone = 0,
-    kFailed = 1,        // a runtime error: the site, the store or a file
+    kFailed = 1,         // a runtime error: the site, the store or a file
     kUsage = 2,          // bad arguments
     kHangUp = 129,       // SIGHUP: stopped as the Stop button stops
     kInterrupted = 130,  // SIGINT or SIGTERM: stopped as the Stop button stops

@@ -5,8 +5,8 @@
 
 #include "cli/Command.h"
 #include "cli/ExitCode.h"
-#include "cli/StoreAccess.h"
 #include "cli/RowFormat.h"
+#include "cli/StoreAccess.h"
 #include "export/RowFile.h"
 #include "export/SafeCells.h"
 
@@ -70,7 +70,9 @@ public:
                "FILE.csv";
     }
     void Define(CLI::App& command) override {
-        command.add_option("RUN_OR_FILE", arguments_, "RUN FILE, or FILE with --all or --keyword; FILE - writes csv to standard output")
+        command
+            .add_option("RUN_OR_FILE", arguments_,
+                        "RUN FILE, or FILE with --all or --keyword; FILE - writes csv to standard output")
             ->required()
             ->expected(1, 2);
         command.add_flag("--all", all_, "Rows of every stored run, oldest first");

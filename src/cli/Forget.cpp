@@ -1,5 +1,5 @@
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <iostream>
@@ -36,12 +36,14 @@ public:
                 });
         auto* all = command.add_flag("--all", all_, "Every run that is not running");
         run->excludes(all);
-        command.add_flag("--yes,-y", yes_, "Delete without asking (needed when standard input is no terminal)");
+        command.add_flag("--yes,-y", yes_,
+                         "Delete without asking (needed when standard input is no terminal)");
     }
     int Execute() override {
         if (run_.empty() == !all_) {
-            std::fprintf(stderr, "tarvolin-cli: forget needs RUN or --all\n"
-                                 "Usage: tarvolin-cli forget RUN|--all [--yes]\n");
+            std::fprintf(stderr,
+                         "tarvolin-cli: forget needs RUN or --all\n"
+                         "Usage: tarvolin-cli forget RUN|--all [--yes]\n");
             return kUsage;
         }
         const std::shared_ptr<HarvestStore> store = OpenExistingStore();
@@ -57,8 +59,9 @@ public:
         }
         if (!yes_) {
             if (::isatty(STDIN_FILENO) != 1) {
-                std::fprintf(stderr, "tarvolin-cli: forget deletes stored rows: give --yes to do it without "
-                                     "a terminal to ask on\n");
+                std::fprintf(stderr,
+                             "tarvolin-cli: forget deletes stored rows: give --yes to do it without "
+                             "a terminal to ask on\n");
                 return kUsage;
             }
             if (!Confirmed(question)) {

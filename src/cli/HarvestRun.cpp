@@ -112,7 +112,8 @@ std::optional<long> WrittenPort(const std::string& address) {
     const std::size_t scheme = address.find("://");
     const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
     const std::size_t end = address.find_first_of("/?#", start);
-    const std::string authority = address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string authority =
+        address.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const std::size_t colon = authority.rfind(':');
     if (colon == std::string::npos || authority.find(']', colon) != std::string::npos) return std::nullopt;
     const std::string digits = authority.substr(colon + 1);
@@ -195,9 +196,10 @@ bool WriteOut(const std::string& path, MemoryControls& controls, HarvestStore* s
 void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
     command.add_option("--every", options.every, "Export the newest rows every N result pages")
         ->check(CLI::Range(1, 1000000));
-    command.add_option("--export-dir", options.exportDir,
-                       "Folder for the batch exports (default here: " + ExportFolder() +
-                           "; 导出表格 beside the program, or in the documents folder for an installed copy)");
+    command.add_option(
+        "--export-dir", options.exportDir,
+        "Folder for the batch exports (default here: " + ExportFolder() +
+            "; 导出表格 beside the program, or in the documents folder for an installed copy)");
     command
         .add_option("--out", options.out, "Write every row of the run to FILE.xlsx or FILE.csv when it ends")
         ->check([](const std::string& path) {
@@ -211,8 +213,9 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
             // The network layer reads a port of 10 or less as the default port, as the site's own
             // links need; typed on the command line it is a mistake.
             const std::optional<long> port = WrittenPort(address);
-            return !port || (*port > 10 && *port <= 65535) ? std::string()
-                                                           : "the site's port must be a number from 11 to 65535";
+            return !port || (*port > 10 && *port <= 65535)
+                       ? std::string()
+                       : "the site's port must be a number from 11 to 65535";
         });
     command.add_flag("--quiet", options.quiet, "No status lines and no progress line");
     command.add_flag("--yes", options.yes, "Answer Yes to questions (default: No)");

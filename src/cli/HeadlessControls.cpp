@@ -31,11 +31,13 @@ std::string PanelLine(int panel, const Text& text) {
     }
     const std::string message = TextToUtf8(text), success = TextToUtf8(export_texts::SuccessMessage());
     if (panel == kMessagePanel && message.starts_with(success)) {
-        return message == success ? "batch export written"
-                                  : "batch export written; cells longer than a spreadsheet cell holds (32,767 "
-                                    "characters) were cut there";
+        return message == success
+                   ? "batch export written"
+                   : "batch export written; cells longer than a spreadsheet cell holds (32,767 "
+                     "characters) were cut there";
     }
-    if (panel == kMessagePanel && text == export_texts::FailureMessage()) return "tarvolin-cli: a batch export failed";
+    if (panel == kMessagePanel && text == export_texts::FailureMessage())
+        return "tarvolin-cli: a batch export failed";
     return {};
 }
 

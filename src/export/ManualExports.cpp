@@ -86,8 +86,9 @@ void RunManualExport(Controls& controls, const ManualExport& kind) {
     // Cells cut to fit are said once, with the file's success: the rows are all in it.
     const Text note = cut > 0 ? export_texts::CutCellsNote(cut) : Text();
     if (succeeded)
-        controls.SetPanelText(3, kind.allColumns ? export_texts::SuccessMessage() + note
-                                                 : export_texts::SuccessMessage() + Text::FromBytes(" ") + note);
+        controls.SetPanelText(3, kind.allColumns
+                                     ? export_texts::SuccessMessage() + note
+                                     : export_texts::SuccessMessage() + Text::FromBytes(" ") + note);
     else
         controls.SetPanelText(3, export_texts::FailureMessage());
     if (kind.allColumns) state.exportOutcome = succeeded ? 3 : 2;

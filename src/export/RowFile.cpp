@@ -176,8 +176,7 @@ bool RowFile::Commit(std::string* error) {
 
 std::string RowFile::CutNotice() const {
     if (cutCells_ == 0) return {};
-    return path_ + ": " + std::to_string(cutCells_) +
-           (cutCells_ == 1 ? " cell was" : " cells were") +
+    return path_ + ": " + std::to_string(cutCells_) + (cutCells_ == 1 ? " cell was" : " cells were") +
            " longer than a spreadsheet cell holds and cut at 32,767 characters";
 }
 

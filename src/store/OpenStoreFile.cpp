@@ -100,7 +100,8 @@ OpenedStore OpenStoreFile(const std::string& path, std::span<const SchemaStep> s
         if (!file.ok) return Failure(error);
         SqliteDb db = SqliteOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs, &error);
         if (!db) return Failure(error);
-        if (!file.StillAt(path)) return Failure("the store file " + path + " was replaced while it was opened");
+        if (!file.StillAt(path))
+            return Failure("the store file " + path + " was replaced while it was opened");
         if (sqlite3_db_readonly(db.get(), "main") == 1)
             return Failure("the store file " + path + " cannot be written");
         switch (CheckHealth(db.get(), &error)) {

@@ -45,10 +45,8 @@ TEST_F(CliLifecycleTest, EveryWayARunEndsLeavesItsRowsInTheStoreFileAlone) {
         RunOutcome outcome;
     };
     const Ending endings[] = {
-        {"finished", 0, 0, RunOutcome::Finished},
-        {"ctrl-c", SIGINT, 130, RunOutcome::Stopped},
-        {"terminate", SIGTERM, 130, RunOutcome::Stopped},
-        {"hang-up", SIGHUP, 129, RunOutcome::Stopped},
+        {"finished", 0, 0, RunOutcome::Finished},         {"ctrl-c", SIGINT, 130, RunOutcome::Stopped},
+        {"terminate", SIGTERM, 130, RunOutcome::Stopped}, {"hang-up", SIGHUP, 129, RunOutcome::Stopped},
         {"broken pipe", -1, 141, RunOutcome::Stopped},
     };
     for (const Ending& ending : endings) {
@@ -165,7 +163,8 @@ TEST_F(CliLifecycleTest, CommandsThatOnlyReadNeverMakeAStore) {
         const CliResult result = RunCli(missing, c.args);
         EXPECT_EQ(result.code, c.code) << c.args[0];
         EXPECT_TRUE(result.out.empty()) << result.out;
-        EXPECT_NE(result.err.find("there is no harvest store at " + missing), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("there is no harvest store at " + missing), std::string::npos)
+            << result.err;
         EXPECT_FALSE(std::filesystem::exists(folder.Path("nothing"))) << c.args[0];
     }
 }

@@ -23,9 +23,10 @@ namespace {
 // A program run through the shell without any display; its exit code and what it wrote.
 CliResult WithoutDisplay(const TempFolder& folder, const std::string& program, const std::string& arguments) {
     const std::string out = folder.Path("out"), err = folder.Path("err");
-    const std::string command = "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TARVOLIN_STORE='" +
-                                folder.Path("harvest.sqlite3") + "' '" + program + "' " + arguments + " >'" +
-                                out + "' 2>'" + err + "' </dev/null";
+    const std::string command =
+        "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TARVOLIN_STORE='" +
+        folder.Path("harvest.sqlite3") + "' '" + program + "' " + arguments + " >'" + out + "' 2>'" + err +
+        "' </dev/null";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
 }
@@ -41,7 +42,8 @@ protected:
 TEST_F(CliMessagesTest, StandardErrorTellsTheRunInItsOwnWordsAndQuietTellsNothing) {
     const CliResult run = Cli({"search", "灯具@pages=2", "--site", site.Address()});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("searching " + site.Address() + " for 灯具@pages=2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("searching " + site.Address() + " for 灯具@pages=2"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("the site has "), std::string::npos) << run.err;
     // The window's status bar and hints are the window's.
     for (const char* windowText : {"温馨提醒", "右键", "暂停中", "状态：", "搜索结果：", "成功获取"})
@@ -55,7 +57,8 @@ TEST_F(CliMessagesTest, StandardErrorTellsTheRunInItsOwnWordsAndQuietTellsNothin
 
 TEST_F(CliMessagesTest, ADeadProxyIsNamedAsTheProxy) {
     const std::string proxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
-    const CliResult run = Cli({"search", "灯具@pages=1", "--site", site.Address(), "--proxy", proxy, "--quiet"});
+    const CliResult run =
+        Cli({"search", "灯具@pages=1", "--site", site.Address(), "--proxy", proxy, "--quiet"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("the proxy " + proxy + " cannot be reached"), std::string::npos) << run.err;
     EXPECT_EQ(site.Searches().size(), 0u);
@@ -78,7 +81,8 @@ TEST_F(CliMessagesTest, AnOutFileThatCannotBeWrittenAtTheEndIsToldInOurWords) {
     const std::string gone = folder.Path("gone");
     ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
     const std::string out = gone + "/rows.xlsx";
-    CliProcess cli(Store(), {"search", "灯具@pages=2", "--site", site.Address(), "--delay", "20", "--out", out});
+    CliProcess cli(Store(),
+                   {"search", "灯具@pages=2", "--site", site.Address(), "--delay", "20", "--out", out});
     std::string line;
     ASSERT_TRUE(cli.ReadLine(line)) << cli.Err();
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
@@ -89,7 +93,8 @@ TEST_F(CliMessagesTest, AnOutFileThatCannotBeWrittenAtTheEndIsToldInOurWords) {
 }
 
 TEST_F(CliMessagesTest, ASitePortOfTenOrLessIsABadArgument) {
-    for (const char* address : {"http://127.0.0.1:8", "http://127.0.0.1:10/", "127.0.0.1:0", "http://h:99999"}) {
+    for (const char* address :
+         {"http://127.0.0.1:8", "http://127.0.0.1:10/", "127.0.0.1:0", "http://h:99999"}) {
         const CliResult run = Cli({"search", "灯具", "--site", address});
         EXPECT_EQ(run.code, 2) << address << ": " << run.err;
         EXPECT_NE(run.err.find("port"), std::string::npos) << run.err;
@@ -177,8 +182,9 @@ TEST_F(CliMessagesTest, TheDemoSiteTakesTheProgramsDefaultPort) {
     EXPECT_EQ(second.code, 1);
     EXPECT_NE(second.err.find("Port 8418 is taken"), std::string::npos) << second.err;
 
-    const std::string search = "env -u TARVOLIN_SITE TARVOLIN_STORE='" + Store() + "' '" TARVOLIN_CLI
-                               "' search '灯具@pages=1' --quiet >'" + folder.Path("rows.csv") + "'";
+    const std::string search = "env -u TARVOLIN_SITE TARVOLIN_STORE='" + Store() +
+                               "' '" TARVOLIN_CLI "' search '灯具@pages=1' --quiet >'" +
+                               folder.Path("rows.csv") + "'";
     const int status = std::system(search.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     EXPECT_GT(Lines(FileText(folder.Path("rows.csv")), true).size(), 0u);

@@ -9,7 +9,8 @@
 namespace tarvolin::testing {
 
 // tarvolin-cli as a child process with the store of the test's own temporary folder; standard
-// input from /dev/null, standard output on a pipe (read as it comes), standard error into a file. Killed if still running at the end.
+// input from /dev/null, standard output on a pipe (read as it comes), standard error into a file. Killed if
+// still running at the end.
 class CliProcess {
 public:
     CliProcess(const std::string& store, const std::vector<std::string>& args);

@@ -25,7 +25,8 @@ struct Hostile {
 const std::vector<Hostile>& HostileValues() {
     static const std::vector<Hostile> values = {
         {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
-        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")",
+         "'=HYPERLINK(\"http://x\",\"y\")"},
         {"@SUM(1+1)*cmd|\" /C calc\"!A0", "'@SUM(1+1)*cmd|\" /C calc\"!A0", "'@SUM(1+1)*cmd|\" /C calc\"!A0"},
         {"-2+3", "'-2+3", "'-2+3"},
         {"+86 571 8000001", "+86 571 8000001", "+86 571 8000001"},
@@ -34,7 +35,9 @@ const std::vector<Hostile>& HostileValues() {
         {"公司\x1b]0;owned\x07名", "公司" + kReplacement + "]0;owned" + kReplacement + "名",
          "公司" + kReplacement + "]0;owned" + kReplacement + "名"},
         {"\x1b[2J清屏", kReplacement + "[2J清屏", kReplacement + "[2J清屏"},
-        {"a\x7f" "b", "a" + kReplacement + "b", "a" + kReplacement + "b"},
+        {"a\x7f"
+         "b",
+         "a" + kReplacement + "b", "a" + kReplacement + "b"},
         {"\"引号\"开头", "\"引号\"开头", "\"引号\"开头"},
         {"tab\there", "tab" + kReplacement + "here", "tab here"},
     };
@@ -130,7 +133,7 @@ protected:
         EXPECT_EQ(rows.size(), ordered.size()) << what;
         return ordered;
     }
-    void ExpectRows(const std::vector<std::vector<std::string>>& read, std::string Hostile::* expected,
+    void ExpectRows(const std::vector<std::vector<std::string>>& read, std::string Hostile::*expected,
                     const std::string& what) {
         const std::vector<std::vector<std::string>> rows = Ordered(read, what);
         for (std::size_t i = 0; i < HostileValues().size(); ++i) {
@@ -158,11 +161,12 @@ protected:
 TEST_F(CliSafeOutputTest, RowsOnStandardOutputAreSafeInCsvAndTsvAndWholeInJsonLines) {
     struct Format {
         std::string name;
-        std::string Hostile::* expected;
+        std::string Hostile::*expected;
     };
-    for (const Format& format : std::vector<Format>{
-             {"csv", &Hostile::csv}, {"tsv", &Hostile::tsv}, {"jsonl", &Hostile::sent}}) {
-        const CliResult run = Cli({"search", "灯具", "--site", site.Address(), "--quiet", "--format", format.name});
+    for (const Format& format :
+         std::vector<Format>{{"csv", &Hostile::csv}, {"tsv", &Hostile::tsv}, {"jsonl", &Hostile::sent}}) {
+        const CliResult run =
+            Cli({"search", "灯具", "--site", site.Address(), "--quiet", "--format", format.name});
         ASSERT_EQ(run.code, 0) << run.err;
         if (format.name != "jsonl") {
             // Nothing a terminal would obey: only the separators and line ends.

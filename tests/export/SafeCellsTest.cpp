@@ -11,10 +11,20 @@ const std::string kReplacement = "\xEF\xBF\xBD";
 
 TEST(SafeCellsTest, FormulasGetAnApostropheAndTelephoneNumbersDoNot) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"=A1", true},          {"@SUM(A1)", true},    {"+A1", true},          {"-1+1", true},
-        {"\r=A1", true},        {"\n=A1", true},       {"+86 571 8000001", false},
-        {"-", false},           {"+", false},          {"(0571) 8000-001", false},
-        {"-12.5", false},       {"a=b", false},        {"", false},            {" =A1", false},
+        {"=A1", true},
+        {"@SUM(A1)", true},
+        {"+A1", true},
+        {"-1+1", true},
+        {"\r=A1", true},
+        {"\n=A1", true},
+        {"+86 571 8000001", false},
+        {"-", false},
+        {"+", false},
+        {"(0571) 8000-001", false},
+        {"-12.5", false},
+        {"a=b", false},
+        {"", false},
+        {" =A1", false},
     };
     for (const auto& [text, formula] : cases) {
         EXPECT_EQ(LooksLikeFormula(text), formula) << text;
@@ -30,11 +40,15 @@ TEST(SafeCellsTest, ControlsAndBrokenUtf8BecomeTheReplacementCharacter) {
     };
     const std::vector<Case> cases = {
         {"a\x1b[2Jb", "a" + kReplacement + "[2Jb", "a" + kReplacement + "[2Jb"},
-        {"\xC2\x9B" "31m", kReplacement + "31m", kReplacement + "31m"},  // C1's CSI
+        {"\xC2\x9B"
+         "31m",
+         kReplacement + "31m", kReplacement + "31m"},  // C1's CSI
         {"x\x7fy\x00z", "x" + kReplacement + "y", "x" + kReplacement + "y"},
         {"1\r\n2", "1\r\n2", "1\\r\\n2"},
         {"k\tw\\", "k" + kReplacement + "w\\", "k\\tw\\\\"},
-        {"\xFF\xC0\x80" "ok", kReplacement + kReplacement + kReplacement + "ok",
+        {"\xFF\xC0\x80"
+         "ok",
+         kReplacement + kReplacement + kReplacement + "ok",
          kReplacement + kReplacement + kReplacement + "ok"},
         {"灯具\xF0\x9F\x92\xA1\xC2\xA0", "灯具\xF0\x9F\x92\xA1\xC2\xA0", "灯具\xF0\x9F\x92\xA1\xC2\xA0"},
         {"\xE7\x81", kReplacement + kReplacement, kReplacement + kReplacement},  // cut short

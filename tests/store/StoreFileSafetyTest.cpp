@@ -59,7 +59,8 @@ TEST_F(StoreTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         const char* told;
     };
     const Case cases[] = {
-        {"device node", [](const std::string& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+        {"device node",
+         [](const std::string& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
          "a character device"},
         {"fifo", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644) == 0; }, "a fifo"},
         {"socket", MakeSocket, "a socket"},
