@@ -1,6 +1,7 @@
 // The store touches only its own files: whatever TARVOLIN_STORE names (a link, a device, a fifo, a
 // socket, another program's database) is refused or left as it was, and modes change only on a
 // store of ours, never through a link to something else; the store's own folder is kept private.
+// And the file alone, copied as a user copies it, holds what has ended.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -41,6 +42,15 @@ bool MakeSocket(const std::string& path) {
     const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return bound && ::chmod(path.c_str(), 0644) == 0;
+}
+
+// The rows of a run in a copied store file, read through a store of its own.
+long long RowsOfCopy(const std::string& copy, RunId run) {
+    HarvestStore store;
+    if (store.Open(copy).kind != StoreOpening::Ok) return -1;
+    long long rows = 0;
+    store.ForEachRow(run, [&](const StoredRow&) { return ++rows, true; });
+    return rows;
 }
 
 // A store of ours, closed, with its mode widened.
@@ -166,6 +176,31 @@ TEST_F(StoreTest, TheStoresOwnFolderIsKeptPrivateAndAnotherOwnersIsLeftWithAWarn
     EXPECT_EQ(opening.kind, StoreOpening::Ok) << opening.detail;
     EXPECT_NE(opening.warning.find("belongs to another user"), std::string::npos) << opening.warning;
     EXPECT_EQ(ModeOf(folder), 0755);
+}
+
+// A run that has ended is in the store file itself, without its log, while the program still has
+// the store open (as the window does after a run); once closed, every row is.
+TEST_F(StoreTest, TheFileAloneHoldsAnEndedRunAndAfterCloseEveryRow) {
+    HarvestStore store;
+    ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
+    const RunId ended = store.BeginRun(Utf8Text("机械"), "site");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(store.AppendRow(ended, i, SampleUrl(i), SampleFields(i)));
+    ASSERT_TRUE(store.EndRun(ended, RunOutcome::Stopped));
+    const RunId open = store.BeginRun(Utf8Text("五金"), "site");
+    ASSERT_TRUE(store.AppendRow(open, 0, SampleUrl(100), SampleFields(100)));
+
+    auto rowsInACopyOfTheFileAlone = [&](const std::string& name) {
+        const std::string copy = scratch.path() + "/" + name;
+        std::filesystem::copy_file(path, copy);
+        return Shell(copy, "SELECT count(*) FROM sqlite_master WHERE type = 'table'") == "0"
+                   ? std::string("no tables")
+                   : std::to_string(RowsOfCopy(copy, ended)) + "+" + std::to_string(RowsOfCopy(copy, open));
+    };
+    EXPECT_EQ(rowsInACopyOfTheFileAlone("while-open.sqlite3").substr(0, 3), "20+");
+    store.Close();
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(rowsInACopyOfTheFileAlone("closed.sqlite3"), "20+1");
 }
 
 }  // namespace
