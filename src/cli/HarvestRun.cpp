@@ -217,7 +217,7 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
                        ? std::string()
                        : "the site's port must be a number from 11 to 65535";
         });
-    command.add_flag("--quiet", options.quiet, "No status lines and no progress line");
+    command.add_flag("-q,--quiet", options.quiet, "Print errors only: no status lines, no progress line");
     command.add_flag("--yes", options.yes, "Answer Yes to questions (default: No)");
     command.add_option("--delay", options.delayMs, "Wait MS milliseconds after each detail page")
         ->check(CLI::Range(0, 3600000));
@@ -257,14 +257,14 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
     int code = kDone;
     {
         StopSignals signals([&controls] { StopSearch(controls); });
+        if (!options.quiet)
+            Terminal::Instance().Line("searching " + TextToUtf8(SiteAddress()) + " for " + keyword);
         const StartRefusal refusal = StartSearch(controls, runOptions);
         if (refusal != StartRefusal::None) {
             if (refusal == StartRefusal::CannotResume)
                 Fail("run " + std::to_string(resumeRun) + " cannot be resumed: " + store->LastError());
             return refusal == StartRefusal::NoKeyword ? kUsage : kFailed;
         }
-        if (!options.quiet)
-            Terminal::Instance().Line("searching " + TextToUtf8(SiteAddress()) + " for " + keyword);
         // A signal that came while the run was being started found nothing to stop.
         if (signals.Received()) StopSearch(controls);
         WaitForTheEnd(controls);

@@ -75,7 +75,8 @@ void HeadlessControls::SetPanelText(int panel, const Text& text) {
     }
     // The panels are the window's; of them only what a script's user needs is told, in our words.
     const std::string line = PanelLine(panel, text);
-    if (quiet_ || line.empty()) return;
+    const bool error = line.starts_with("tarvolin-cli:");
+    if (line.empty() || (quiet_ && !error)) return;
     {
         std::lock_guard lock(mutex_);
         std::string& shown = shownPanels_[panel];

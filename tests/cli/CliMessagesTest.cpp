@@ -49,7 +49,7 @@ TEST_F(CliMessagesTest, StandardErrorTellsTheRunInItsOwnWordsAndQuietTellsNothin
     for (const char* windowText : {"温馨提醒", "右键", "暂停中", "状态：", "搜索结果：", "成功获取"})
         EXPECT_EQ(run.err.find(windowText), std::string::npos) << windowText << " in\n" << run.err;
 
-    const CliResult quiet = Cli({"search", "灯具@pages=1", "--site", site.Address(), "--quiet"});
+    const CliResult quiet = Cli({"search", "灯具@pages=1", "--site", site.Address(), "-q"});
     EXPECT_EQ(quiet.code, 0);
     EXPECT_EQ(quiet.err, "");
     EXPECT_FALSE(quiet.out.empty());
