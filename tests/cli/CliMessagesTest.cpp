@@ -20,13 +20,21 @@
 namespace tarvolin::testing {
 namespace {
 
+// Home, settings and data folders of the test's own, as environment settings for env(1).
+std::string UserFolders(const TempFolder& folder) {
+    std::string settings;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        settings += std::string(" ") + name + "='" + folder.Path(name) + "'";
+    return settings;
+}
+
 // A program run through the shell without any display; its exit code and what it wrote.
 CliResult WithoutDisplay(const TempFolder& folder, const std::string& program, const std::string& arguments) {
     const std::string out = folder.Path("out"), err = folder.Path("err");
-    const std::string command =
-        "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TARVOLIN_STORE='" +
-        folder.Path("harvest.sqlite3") + "' '" + program + "' " + arguments + " >'" + out + "' 2>'" + err +
-        "' </dev/null";
+    const std::string command = "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                UserFolders(folder) + " TARVOLIN_STORE='" + folder.Path("harvest.sqlite3") +
+                                "' '" + program + "' " + arguments + " >'" + out + "' 2>'" + err +
+                                "' </dev/null";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
 }
@@ -182,7 +190,7 @@ TEST_F(CliMessagesTest, TheDemoSiteTakesTheProgramsDefaultPort) {
     EXPECT_EQ(second.code, 1);
     EXPECT_NE(second.err.find("Port 8418 is taken"), std::string::npos) << second.err;
 
-    const std::string search = "env -u TARVOLIN_SITE TARVOLIN_STORE='" + Store() +
+    const std::string search = "env -u TARVOLIN_SITE " + UserFolders(folder) + " TARVOLIN_STORE='" + Store() +
                                "' '" TARVOLIN_CLI "' search '灯具@pages=1' --quiet >'" +
                                folder.Path("rows.csv") + "'";
     const int status = std::system(search.c_str());

@@ -25,6 +25,10 @@ class CliCommand {
 public:
     CliCommand(const std::string& store, const std::vector<std::string>& args)
         : storeVariable_("TARVOLIN_STORE=" + store) {
+        // Nothing of the user's: home, settings and data folders beside the test's store.
+        const std::string folder = store.substr(0, store.rfind('/'));
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+            variables_.push_back(std::string(name) + "=" + folder + "/" + name);
         argv_ = {TARVOLIN_CLI};
         argv_.insert(argv_.end(), args.begin(), args.end());
         for (std::string& arg : argv_)
@@ -34,12 +38,15 @@ public:
     // In the child, with its standard streams in place.
     [[noreturn]] void Exec() {
         ::putenv(storeVariable_.data());
+        for (std::string& variable : variables_)
+            ::putenv(variable.data());
         ::execv(raw_[0], raw_.data());
         ::_exit(127);
     }
 
 private:
     std::string storeVariable_;
+    std::vector<std::string> variables_;
     std::vector<std::string> argv_;
     std::vector<char*> raw_;
 };
