@@ -139,7 +139,9 @@ CheckedStoreFile CheckStoreFile(const std::string& path, int applicationId, std:
 }
 
 void KeepFolderPrivate(const std::string& folder, std::string* warning) {
-    if (folder == "/" || folder == HomeFolder()) return;
+    // Folders that hold far more than the store are the user's to set: the root, the home folder and
+    // the working folder of a store named without one.
+    if (folder == "/" || folder == "." || folder == HomeFolder()) return;
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return;

@@ -24,8 +24,8 @@ struct CheckedStoreFile {
 CheckedStoreFile CheckStoreFile(const std::string& path, int applicationId, std::string* error);
 
 // The store's own folder: made 0700 when it is the user's own and wider (a shared folder with the
-// sticky bit, the root and the home folder excepted); another owner's wide folder is left alone,
-// with a warning in *warning.
+// sticky bit, the root, the home folder and the working folder excepted); another owner's wide
+// folder is left alone, with a warning in *warning.
 void KeepFolderPrivate(const std::string& folder, std::string* warning);
 
 }  // namespace tarvolin::store
