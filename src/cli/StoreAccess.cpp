@@ -16,7 +16,6 @@ std::shared_ptr<HarvestStore> OpenStore(bool required) {
     const StoreOpening opening = store->Open(path);
     const Text told = StoreOpeningText(opening);
     if (!told.empty()) Terminal::Instance().Line(TextToUtf8(told));
-    if (!opening.warning.empty()) Terminal::Instance().Line("tarvolin-cli: warning: " + opening.warning);
     if (opening.kind != StoreOpening::Failed) return store;
     if (required)
         Terminal::Instance().Line("tarvolin-cli: the harvest store " + path +
