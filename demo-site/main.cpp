@@ -1,6 +1,12 @@
 // tarvolin-demo-site: the bundled company directory on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +20,8 @@ const char* kUsage =
     "usage: tarvolin-demo-site [PORT] [--port PORT] [--pages N] [--release-version V]\n"
     "\n"
     "Serves a company directory on 127.0.0.1 and prints its address (http://127.0.0.1:PORT).\n"
-    "PORT 0 (the default) takes any free port. Runs until interrupted.\n"
+    "PORT is 8418 by default, the address the programs use when no other is set; 0 takes any\n"
+    "free port. Runs until interrupted.\n"
     "\n"
     "  --pages N             result pages for keywords that do not choose their own\n"
     "                        (default: 3 to 6, derived from the keyword)\n"
@@ -34,10 +41,28 @@ bool ReadNumber(const char* text, int& value) {
     return true;
 }
 
+// Whether another program listens on 127.0.0.1:port. The server library binds with SO_REUSEPORT, so
+// two sites would share a port silently, and a trial bind trips over the closing connections of an
+// earlier site; a listener is what answers a connection.
+bool PortTaken(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return taken;
+}
+
+// The port of the address the programs are built to use (TARVOLIN_SITE's default).
+constexpr int kDefaultPort = 8418;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int port = 0;
+    int port = kDefaultPort;
     demosite::SiteOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -71,6 +96,14 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     demosite::SiteServer site(options);
+    if (port != 0 && PortTaken(port)) {
+        std::fprintf(stderr,
+                     "tarvolin-demo-site: Port %d is taken (another demo site may be running there). Choose "
+                     "another with --port PORT, or --port 0 for any free port, and point the programs at it "
+                     "with --site or TARVOLIN_SITE.\n",
+                     port);
+        return 1;
+    }
     if (!site.Start(port)) {
         std::fprintf(stderr, "tarvolin-demo-site: cannot listen on 127.0.0.1:%d: %s\n", port,
                      std::strerror(errno));

@@ -23,6 +23,11 @@ if(TARGET tarvolin-cli)
   list(APPEND programs tarvolin-cli)
 endif()
 install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET tarvolin-cli)
+  # Where bash-completion looks for a command's completion when it is first used.
+  install(FILES ${packaging_source}/completion/tarvolin-cli
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
 # Everything the package holds, for a packaging build that skips the tests and benchmarks.
 add_custom_target(package_contents DEPENDS ${programs} skinengine packaging_files)
 
@@ -110,12 +115,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs Qt's X11 platform plugin, which no binary links; Chinese labels need a font.
-# libcurl is loaded when first needed, so no binary names it and shlibdeps cannot find it. Qt's
-# own translations are data files that no binary links. QtKeychain is linked (shlibdeps finds it
-# too); named so that the secret store's part is plain to see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcurl4, qt6-translations-l10n, libqt6keychain1")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+# The window needs Qt's X11 platform plugin, which no binary links, Qt's own translations for its
+# dialogs, and a CJK font: without one every Chinese label is a row of empty boxes, so the font is a
+# dependency, not a recommendation. libcurl is loaded when first needed, so no binary names it and
+# shlibdeps cannot find it. QtKeychain is linked (shlibdeps finds it too); named so that the
+# secret store's part is plain to see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk, libcurl4, libqt6keychain1")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)

@@ -1,7 +1,16 @@
 // Tarvolin: start-up, the window's message loop, and the end of the program.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/ExitCleanup.h"
 #include "app/HistoryDialog.h"
@@ -21,10 +30,58 @@
 #include "crawl/StartSearch.h"
 #include "export/BatchExport.h"
 #include "export/ManualExports.h"
+#include "shell/BuildConstants.h"
 #include "shell/RunState.h"
 #include "web/FetchPage.h"
 
 namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Whether an X server listens on a local display (":0", ":1.0"); other forms are left to Qt.
+bool LocalDisplayAnswers(const std::string& display) {
+    if (display.empty() || display[0] != ':') return true;
+    const std::string number = display.substr(1, display.find('.') - 1);
+    const std::string socketPath = "/tmp/.X11-unix/X" + number;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) return true;
+    std::strcpy(address.sun_path, socketPath.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    return answers;
+}
+
+// --help and --version, and a start without a display, answered before Qt, which would abort:
+// the exit code, or nothing when the window is to open.
+std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--version") {
+            std::printf("tarvolin %s\n", tarvolin::ProgramVersion());
+            return 0;
+        }
+        if (argument == "--help" || argument == "-h") {
+            std::printf(
+                "Usage: tarvolin [--help] [--version]\n"
+                "Opens the Tarvolin window: type a keyword and press 开始搜索 to harvest company\n"
+                "records from the directory site. tarvolin-cli does the same without a window.\n"
+                "See tarvolin(1) and tarvolin-cli(1).\n");
+            return 0;
+        }
+    }
+    if (!Environment("QT_QPA_PLATFORM").empty() || !Environment("WAYLAND_DISPLAY").empty())
+        return std::nullopt;
+    const std::string display = Environment("DISPLAY");
+    if (!display.empty() && LocalDisplayAnswers(display)) return std::nullopt;
+    std::fprintf(stderr, "tarvolin: no display to open the window on%s; tarvolin-cli works without one\n",
+                 display.empty() ? " (DISPLAY is not set)" : (" (" + display + " does not answer)").c_str());
+    return 1;
+}
 
 // What the window's handlers call in the rest of the program.
 tarvolin::WindowActions ProgramActions(const std::shared_ptr<tarvolin::WindowSettings>& settings) {
@@ -50,6 +107,7 @@ tarvolin::WindowActions ProgramActions(const std::shared_ptr<tarvolin::WindowSet
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv)) return *answered;
     QApplication application(argc, argv);
     tarvolin::UseInterfaceFont(application);
     // Qt's own buttons and dialogs speak the window's language.
@@ -60,7 +118,11 @@ int main(int argc, char** argv) {
     // 2. The shared HTTP session.
     tarvolin::CreateSharedSession();
     // 3. The exit clean-up, which also destroys the session.
-    tarvolin::RegisterExitCleanup(&tarvolin::DestroySharedSession);
+    // Once the run's threads have ended, the store is closed too: its file alone then holds every row.
+    tarvolin::RegisterExitCleanup([] {
+        tarvolin::DestroySharedSession();
+        tarvolin::CloseHarvestStore();
+    });
     tarvolin::SetBatchExportHook(&tarvolin::BatchExport);
     // 4. The skin engine library beside the program; a failed write leaves the old file in use.
     tarvolin::DeploySkinEngine();

@@ -1,5 +1,12 @@
 #include "auxiliary/SkinEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "auxiliary/FileReplace.h"
@@ -22,6 +29,18 @@ SkinEngineLibrary& ProcessEngine() {
         return new SkinEngineLibrary(SkinEnginePath(SkinEngineFolder(runDirectory, writable)));
     }();
     return *engine;
+}
+
+// A folder (not a link) of this user's that no one else may enter.
+bool IsPrivateFolderOfOurs(const std::string& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+bool IsFileOfOurs(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 }  // namespace
@@ -59,11 +78,30 @@ bool WriteSkinEngine(const std::string& runDirectory) {
     return !path.empty() && ReplaceFileContents(path, SkinEngineImage());
 }
 
+std::string SkinFolder(const std::string& runtimeFolder, const std::string& tempFolder) {
+    if (!runtimeFolder.empty() && runtimeFolder[0] == '/' && IsPrivateFolderOfOurs(runtimeFolder))
+        return runtimeFolder;
+    if (tempFolder.empty()) return {};
+    std::string folder = SkinFilePath(tempFolder);
+    folder.resize(folder.size() - std::strlen(kSkinFileName));
+    folder += "tarvolin-" + std::to_string(::geteuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    // One of ours left wider by an older copy is narrowed, through the folder itself, never a link.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::fchmod(fd, 0700);
+    if (fd >= 0) ::close(fd);
+    return IsPrivateFolderOfOurs(folder) ? folder : std::string();
+}
+
 void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& tempFolder) {
+    if (tempFolder.empty()) return;
     const std::string path = SkinFilePath(tempFolder);
-    // A failed write leaves the file that is there, and the engine is attached with that.
+    // A failed write leaves the file that is there, and the engine is attached with that, when it
+    // is ours.
     if (n >= 1 && n <= kSkinCount) ReplaceFileContents(path, SkinData(n));
-    engine.AttachEx(path, "");
+    if (IsFileOfOurs(path)) engine.AttachEx(path, "");
 }
 
 void DeploySkinEngine() {
@@ -72,7 +110,8 @@ void DeploySkinEngine() {
 }
 
 void ApplySkin(int n) {
-    ApplySkin(ProcessEngine(), n, platform::TempFolder());
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ApplySkin(ProcessEngine(), n, SkinFolder(runtime ? runtime : "", platform::TempFolder()));
 }
 
 void DetachSkin() {

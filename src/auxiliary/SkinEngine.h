@@ -13,8 +13,9 @@ namespace tarvolin {
 
 // Writes the library into the run directory when it is writable (start-up, before the window exists).
 void DeploySkinEngine();
-// Writes skin n (when it is one of 1..56) to the temporary folder as "1.she" and attaches the
-// engine with that file. The engine is loaded from SkinEngineFolder on first use and kept.
+// Writes skin n (when it is one of 1..56) as "1.she" into a folder of the user's own
+// (SkinFolder) and attaches the engine with that file. The engine is loaded from SkinEngineFolder
+// on first use and kept.
 void ApplySkin(int n);
 // Detaches the engine (the window's close).
 void DetachSkin();
@@ -27,6 +28,13 @@ std::string SkinEngineFolder(const std::string& runDirectory, bool runDirectoryW
 // Writes the library into a writable run directory; an installed copy's folder gets nothing.
 bool DeploySkinEngine(const std::string& runDirectory, bool runDirectoryWritable);
 std::string SkinFilePath(const std::string& tempFolder);  // exactly one '/' before "1.sh"
+// Where the skin file goes: $XDG_RUNTIME_DIR when it is a private folder of the user's, else
+// "tarvolin-<uid>" under the temporary folder, made 0700 (a folder shared by every user would let
+// another user put a file of theirs under our name first). Empty when neither can be had: an existing
+// "tarvolin-<uid>" that is not a private folder of ours is never used.
+std::string SkinFolder(const std::string& runtimeFolder, const std::string& tempFolder);
+// Writes skin n into folder and attaches the engine with the file, but only with a regular file of
+// the user's own; an empty folder attaches nothing.
 bool WriteSkinEngine(const std::string& runDirectory);
 void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& tempFolder);
 

@@ -26,6 +26,7 @@ std::unique_ptr<Command> MakeResumeCommand();
 std::unique_ptr<Command> MakeRunsCommand();
 std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeForgetCommand();
+std::unique_ptr<Command> MakeBackupCommand();
 
 // In the order --help lists them.
 std::vector<std::unique_ptr<Command>> AllCommands();

@@ -9,6 +9,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
     commands.push_back(MakeRunsCommand());
     commands.push_back(MakeExportCommand());
     commands.push_back(MakeForgetCommand());
+    commands.push_back(MakeBackupCommand());
     return commands;
 }
 

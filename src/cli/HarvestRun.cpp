@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "cli/ExitCode.h"
@@ -28,6 +29,7 @@
 #include "platform/Folders.h"
 #include "shell/ProxyAddress.h"
 #include "shell/Settings.h"
+#include "shell/BuildConstants.h"
 #include "text/TextOps.h"
 #include "web/FetchPage.h"
 
@@ -56,6 +58,56 @@ bool UseProxyOf(const HarvestOptions& options) {
         if (const char* fromEnvironment = std::getenv(kProxyPasswordVariable)) password = fromEnvironment;
     }
     return UseProxy(options.proxy, user, password);
+}
+
+// The address without the user and password it may carry, for messages.
+std::string WithoutCredentials(std::string address) {
+    const std::size_t scheme = address.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t at = address.find('@', start);
+    if (at != std::string::npos) address.erase(start, at + 1 - start);
+    return address;
+}
+
+// With a proxy, every connection goes to the proxy: a connection that fails is the proxy's, though
+// the network layer names the site it was asked for.
+std::string ProxyFailure(const std::string& proxy, const std::string& failure) {
+    static constexpr std::string_view kConnectionFailures[] = {"无法连接到", "无法解析代理", "连接 "};
+    static constexpr std::string_view kColon = "：";
+    bool connection = false;
+    for (const std::string_view start : kConnectionFailures)
+        connection = connection || failure.starts_with(start);
+    if (!connection) return failure;
+    const std::size_t colon = failure.find(kColon);
+    const std::string cause = colon == std::string::npos ? failure : failure.substr(colon + kColon.size());
+    return "the proxy " + WithoutCredentials(proxy) + " cannot be reached (" + cause + ")";
+}
+
+// The port written in a site address ("http://host:8/"): nothing when none is written, -1 when
+// what follows the colon is no number.
+std::optional<long> WrittenPort(const std::string& address) {
+    const std::size_t scheme = address.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = address.find_first_of("/?#", start);
+    const std::string authority =
+        address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t colon = authority.rfind(':');
+    if (colon == std::string::npos || authority.find(']', colon) != std::string::npos) return std::nullopt;
+    const std::string digits = authority.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stol(digits);
+}
+
+std::string StoppedLine(int code, int rows) {
+    static constexpr struct {
+        int code;
+        const char* why;
+    } kWhy[] = {{kHangUp, "the terminal went away"}, {kBrokenPipe, "standard output was closed"}};
+    std::string why = "interrupted";
+    for (const auto& entry : kWhy)
+        if (entry.code == code) why = entry.why;
+    return "stopped (" + why + ") after " + std::to_string(rows) + " rows; the run can be resumed";
 }
 
 bool PrepareBatchExports(const HarvestOptions& options, MemoryControls& controls) {
@@ -109,6 +161,7 @@ bool WriteOut(const std::string& path, MemoryControls& controls, HarvestStore* s
     }
     ok = ok && file.Commit(&error);
     if (!ok) Fail(error.empty() ? path + ": cannot be written" : error);
+    if (ok && !file.CutNotice().empty()) Fail(file.CutNotice());
     return ok;
 }
 
@@ -123,8 +176,10 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
     options.retries = settings.retries;
     command.add_option("--every", options.every, "Export the newest rows every N result pages")
         ->check(CLI::Range(1, 1000000));
-    command.add_option("--export-dir", options.exportDir,
-                       "Folder for the batch exports (default: beside the program)");
+    command.add_option(
+        "--export-dir", options.exportDir,
+        "Folder for the batch exports (default here: " + ExportFolder() +
+            "; 导出表格 beside the program, or in the documents folder for an installed copy)");
     command
         .add_option("--out", options.out, "Write every row of the run to FILE.xlsx or FILE.csv when it ends")
         ->check([](const std::string& path) {
@@ -133,8 +188,16 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
         });
     command.add_option("--format", options.format, "Rows on standard output as csv, tsv or jsonl")
         ->check(CLI::IsMember({"csv", "tsv", "jsonl"}));
-    command.add_option("--site", options.site, "The directory site's address (as TARVOLIN_SITE)");
-    command.add_flag("--quiet", options.quiet, "No status lines and no progress line");
+    command.add_option("--site", options.site, "The directory site's address (as TARVOLIN_SITE)")
+        ->check([](const std::string& address) {
+            // The network layer reads a port of 10 or less as the default port, as the site's own
+            // links need; typed on the command line it is a mistake.
+            const std::optional<long> port = WrittenPort(address);
+            return !port || (*port > 10 && *port <= 65535)
+                       ? std::string()
+                       : "the site's port must be a number from 11 to 65535";
+        });
+    command.add_flag("-q,--quiet", options.quiet, "Print errors only: no status lines, no progress line");
     command.add_flag("--yes", options.yes, "Answer Yes to questions (default: No)");
     command.add_option("--delay", options.delayMs, "Wait MS milliseconds after each detail page")
         ->check(CLI::Range(0, 3600000));
@@ -151,6 +214,11 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
 int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
     if (!options.site.empty()) ::setenv("TARVOLIN_SITE", options.site.c_str(), 1);
     Terminal::Instance().SetProgressShown(!options.quiet);
+    // Before the first request, not after a harvest of hours.
+    if (std::string reason; !options.out.empty() && !RowFile::CanWrite(options.out, &reason)) {
+        Fail("--out cannot be written: " + reason);
+        return kFailed;
+    }
     CreateSharedSession();
     if (!UseProxyOf(options)) return kFailed;
 
@@ -177,6 +245,8 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
     int code = kDone;
     {
         StopSignals signals([&controls] { StopSearch(controls); });
+        if (!options.quiet)
+            Terminal::Instance().Line("searching " + TextToUtf8(SiteAddress()) + " for " + keyword);
         const StartRefusal refusal = StartSearch(controls, runOptions);
         if (refusal != StartRefusal::None) {
             if (refusal == StartRefusal::CannotResume)
@@ -190,9 +260,10 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
         const RunSummary summary = LastRunSummary();
         if (!options.quiet || ExitCodeOf(summary) != kDone) Terminal::Instance().Line(SummaryLine(summary));
         if (signals.Received()) {
-            code = kInterrupted;
+            code = signals.ExitCode();
+            if (!options.quiet) Terminal::Instance().Line(StoppedLine(code, controls.RowCount()));
         } else if (!failure.empty() && controls.RowCount() == 0) {
-            Fail(failure);
+            Fail(options.proxy.empty() ? failure : ProxyFailure(options.proxy, failure));
             code = kFailed;
         } else {
             code = ExitCodeOf(summary);

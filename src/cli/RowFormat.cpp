@@ -4,6 +4,7 @@
 
 #include "export/ExportTexts.h"
 #include "export/RowFile.h"
+#include "export/SafeCells.h"
 
 namespace tarvolin::cli {
 
@@ -12,12 +13,14 @@ namespace {
 constexpr std::array<std::string_view, 7> kJsonNames = {"company", "contact", "telephone", "mobile",
                                                         "fax",     "email",   "address"};
 
-// A tab or a line break inside a field would split it; a space keeps the columns.
+// A tab or a line break inside a field would split it; a space keeps the columns. A field that
+// begins with a quote is quoted as csv does, or quote-aware readers would run on into the next fields.
 std::string TsvField(std::string_view text) {
     std::string field(text);
     for (char& c : field)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return field;
+    field = SafeCell(field);
+    return field.starts_with('"') ? CsvQuoted(field) : field;
 }
 
 std::string JsonString(std::string_view text) {

@@ -6,6 +6,7 @@
 #include "cli/ExitCode.h"
 #include "cli/StoreAccess.h"
 #include "crawl/StoredRuns.h"
+#include "export/SafeCells.h"
 
 namespace tarvolin::cli {
 
@@ -19,11 +20,13 @@ public:
     }
     void Define(CLI::App&) override {}
     int Execute() override {
-        const std::shared_ptr<HarvestStore> store = OpenStore(true);
-        if (!store) return kFailed;
+        // No store yet is no run yet; a store that cannot be opened is an error.
+        bool missing = false;
+        const std::shared_ptr<HarvestStore> store = OpenExistingStore(&missing);
+        if (!store) return missing ? kDone : kFailed;
         for (const RunRecord& run : store->Runs()) {
             std::printf("%lld\t%s\t%s\t%s\t%lld\t%lld\n", static_cast<long long>(run.id),
-                        LocalTimeText(run.started).c_str(), TextToUtf8(run.keyword).c_str(),
+                        LocalTimeText(run.started).c_str(), ListingField(TextToUtf8(run.keyword)).c_str(),
                         std::string(RunOutcomeText(run.outcome)).c_str(), run.rowCount, run.failedPages);
         }
         return kDone;

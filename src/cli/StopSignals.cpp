@@ -1,6 +1,7 @@
 #include "cli/StopSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,15 +14,20 @@ namespace tarvolin::cli {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
-volatile sig_atomic_t signalsSeen = 0;
+volatile sig_atomic_t stopSignalsSeen = 0;
 
-constexpr char kStop = 's';
-constexpr char kQuit = 'q';
+constexpr char kQuit = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-extern "C" void OnStopSignal(int) {
-    if (++signalsSeen > 1) _exit(kInterrupted);
+extern "C" void OnStopSignal(int signal) {
+    // A broken pipe comes again with every later write: only the others count as a second signal.
+    if (signal != SIGPIPE) {
+        stopSignalsSeen = stopSignalsSeen + 1;
+        if (stopSignalsSeen > 1) _exit(signal == SIGHUP ? kHangUp : kInterrupted);
+    }
     const int saved = errno;
-    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &kStop, 1);
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
     errno = saved;
 }
 
@@ -32,25 +38,44 @@ void Handle(int signal, void (*handler)(int)) {
     ::sigaction(signal, &action, nullptr);
 }
 
+// Whether standard output is a pipe or socket whose reader has gone; a SIGPIPE from anywhere else
+// (a connection to the site) is no reason to stop.
+bool StandardOutputBroken() {
+    pollfd out{STDOUT_FILENO, 0, 0};
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
+
 }  // namespace
 
 StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
     watcher_ = std::thread([this] { Watch(); });
-    Handle(SIGINT, &OnStopSignal);
-    Handle(SIGTERM, &OnStopSignal);
+    for (const int signal : kStopSignals)
+        Handle(signal, &OnStopSignal);
 }
 
 StopSignals::~StopSignals() {
     if (!watcher_.joinable()) return;
-    // A signal from here on would find no one to stop; the default ends the process, as always.
-    Handle(SIGINT, SIG_DFL);
-    Handle(SIGTERM, SIG_DFL);
+    // A signal from here on would find no one to stop; the default ends the process, as always,
+    // except that a broken pipe now shows as a failed write.
+    for (const int signal : kStopSignals)
+        Handle(signal, signal == SIGPIPE ? SIG_IGN : SIG_DFL);
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &kQuit, 1);
     watcher_.join();
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+int StopSignals::ExitCode() const {
+    switch (signal_.load()) {
+        case SIGHUP:
+            return kHangUp;
+        case SIGPIPE:
+            return kBrokenPipe;
+        default:
+            return kInterrupted;
+    }
 }
 
 void StopSignals::Watch() {
@@ -59,7 +84,10 @@ void StopSignals::Watch() {
         const ssize_t got = ::read(pipeEnds[0], &byte, 1);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0 || byte == kQuit) return;
-        if (!received_.exchange(true)) onStop_();
+        if (byte == SIGPIPE && !StandardOutputBroken()) continue;
+        if (received_.exchange(true)) continue;
+        signal_ = byte;
+        onStop_();
     }
 }
 

@@ -1,5 +1,8 @@
 #include "cli/StoreAccess.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 
 #include "cli/Terminal.h"
@@ -19,6 +22,18 @@ std::shared_ptr<HarvestStore> OpenStore(bool required) {
         Terminal::Instance().Line("tarvolin-cli: the harvest store " + path +
                                   " cannot be opened: " + opening.detail);
     return required ? nullptr : store;
+}
+
+std::shared_ptr<HarvestStore> OpenExistingStore(bool* missing) {
+    const std::string path = HarvestStore::DefaultPath();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        Terminal::Instance().Line("tarvolin-cli: there is no harvest store at " + path +
+                                  " (nothing has been harvested yet)");
+        if (missing) *missing = true;
+        return nullptr;
+    }
+    return OpenStore(true);
 }
 
 std::optional<RunRecord> FindRun(HarvestStore& store, RunId run) {

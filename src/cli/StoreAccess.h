@@ -12,6 +12,11 @@ namespace tarvolin::cli {
 // told as an error; a harvest goes on without it, as the window does.
 std::shared_ptr<HarvestStore> OpenStore(bool required);
 
+// The store for a command that only reads or removes what is stored: it never makes a store or its
+// folders. Null, with a line on standard error, when there is none yet (*missing set, when given) or
+// it cannot be opened.
+std::shared_ptr<HarvestStore> OpenExistingStore(bool* missing = nullptr);
+
 // The run with that id; nothing (told on standard error) when the store has none.
 std::optional<RunRecord> FindRun(HarvestStore& store, RunId run);
 

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+
+#include "export/SafeCells.h"
 
 namespace tarvolin::cli {
 
@@ -29,7 +32,11 @@ void Terminal::ClearLocked() {
     progress_.clear();
 }
 
-void Terminal::Line(const std::string& text) {
+void Terminal::Line(const std::string& raw) {
+    // Lines may carry what a site sent; a terminal would obey its escapes. A message of several
+    // lines keeps them, without the CR of the window's line ends.
+    std::string text = WithoutControls(raw, /*keepLineBreaks=*/true);
+    std::erase(text, '\r');
     std::lock_guard lock(mutex_);
     const std::string shown = progress_;
     ClearLocked();
@@ -41,7 +48,8 @@ void Terminal::Line(const std::string& text) {
     std::fflush(stderr);
 }
 
-void Terminal::Progress(const std::string& text) {
+void Terminal::Progress(const std::string& raw) {
+    const std::string text = WithoutControls(raw, /*keepLineBreaks=*/false);
     std::lock_guard lock(mutex_);
     if (!progressShown_) return;
     std::fprintf(stderr, "\r\033[K%s", text.c_str());

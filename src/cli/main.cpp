@@ -7,6 +7,8 @@
 
 #include "cli/Command.h"
 #include "cli/ExitCode.h"
+#include "crawl/RunRecording.h"
+#include "shell/BuildConstants.h"
 
 namespace {
 
@@ -22,10 +24,17 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     CLI::App app("Harvests company records from the directory site without a window.", "tarvolin-cli");
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("tarvolin-cli ") + tarvolin::ProgramVersion());
     app.footer(
-        "Exit status: 0 done; 1 a runtime error (the site, the store or a file); 2 bad arguments; 3 the run "
-        "ended but pages failed or the site's company pages no longer read (see `runs`, then `resume`); "
-        "130 interrupted.");
+        "Exit status:\n"
+        "  0    done (also when the site has no results)\n"
+        "  1    an error: the site, the proxy, the store or a file\n"
+        "  2    bad arguments, or forget without --yes and without a terminal to ask on\n"
+        "  3    the run ended, but pages failed or the site's layout changed (resume takes them up)\n"
+        "  129  stopped because the terminal went away (SIGHUP)\n"
+        "  130  stopped by Ctrl-C or SIGTERM\n"
+        "  141  stopped because standard output was closed (| head)\n"
+        "A stopped run keeps its rows and can be resumed. See tarvolin-cli(1).");
     std::vector<std::unique_ptr<tarvolin::cli::Command>> commands = tarvolin::cli::AllCommands();
     tarvolin::cli::Command* chosen = nullptr;
     for (const auto& command : commands) {
@@ -43,5 +52,9 @@ int main(int argc, char** argv) {
                   << CLI::Formatter().make_usage(where, name) << "Run with --help for more information.\n";
         return tarvolin::cli::kUsage;
     }
-    return chosen ? chosen->Execute() : tarvolin::cli::kUsage;
+    if (!chosen) return tarvolin::cli::kUsage;
+    const int code = chosen->Execute();
+    // However the run ended, the store file alone holds its rows once the connection is closed.
+    tarvolin::CloseHarvestStore();
+    return code;
 }

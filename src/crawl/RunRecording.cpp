@@ -34,6 +34,15 @@ std::shared_ptr<HarvestStore> HarvestStoreInUse() {
     return TheStore().store;
 }
 
+void CloseHarvestStore() {
+    std::shared_ptr<HarvestStore> store;
+    {
+        std::lock_guard lock(TheStore().mutex);
+        store = std::move(TheStore().store);
+    }
+    if (store) store->Close();
+}
+
 std::shared_ptr<RunRecording> RunRecording::Begin(const Text& keyword) {
     std::shared_ptr<HarvestStore> store = HarvestStoreInUse();
     if (!store) return std::shared_ptr<RunRecording>(new RunRecording(nullptr, 0, {}));

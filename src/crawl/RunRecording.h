@@ -18,6 +18,9 @@ namespace tarvolin {
 // only listed.
 void SetHarvestStore(std::shared_ptr<HarvestStore> store);
 std::shared_ptr<HarvestStore> HarvestStoreInUse();
+// Closes the store in use and sets none, when the program ends: threads still running then find
+// no store, and the store file alone holds every row.
+void CloseHarvestStore();
 
 // One run's record in the harvest store. A store that fails never holds up the harvest: the rows
 // still reach the list, and the user is told once per run that they are not being saved.

@@ -9,7 +9,9 @@ Text RowsNotSavedText(const std::string& reason) {
            "）。\r\n数据仍会显示在列表里，请及时导出，以免丢失！"_t;
 }
 
-Text StoreOpeningText(const StoreOpening& opening) {
+namespace {
+
+Text OpeningKindText(const StoreOpening& opening) {
     switch (opening.kind) {
         case StoreOpening::Ok:
             return {};
@@ -24,6 +26,15 @@ Text StoreOpeningText(const StoreOpening& opening) {
                    "）。\r\n这次搜索到的数据不会保存到数据库，请及时导出！"_t;
     }
     return {};
+}
+
+}  // namespace
+
+Text StoreOpeningText(const StoreOpening& opening) {
+    Text text = OpeningKindText(opening);
+    if (opening.warning.empty()) return text;
+    if (!text.empty()) text += "\r\n"_t;
+    return text + "注意："_t + Utf8Text(opening.warning);
 }
 
 Text RecoveryQuestion(const Text& keyword, long long rows, const std::string& started) {

@@ -83,13 +83,17 @@ void BatchExport(Controls& controls, int n, bool toListEnd) {
     const int filled = WriteCheck();
     controls.PumpMessages();
     const bool saved = SaveBatchFile(BatchFilePath(offset + size, size));
+    const long long cut = saved ? CellsCutInWorkbook() : 0;
     controls.PumpMessages();
     CloseExportWorkbook();
     if (saved) state.batchExportNextRow = last;
 
     const bool succeeded = filled > 0 && saved;
     controls.SetPanelText(0, succeeded ? export_texts::SuccessState() : export_texts::FailureState());
-    controls.SetPanelText(3, succeeded ? export_texts::SuccessMessage() : export_texts::FailureMessage());
+    // Cells cut to fit are said once, with the file's success: the rows are all in it.
+    controls.SetPanelText(3, !succeeded ? export_texts::FailureMessage()
+                             : cut > 0  ? export_texts::SuccessMessage() + export_texts::CutCellsNote(cut)
+                                        : export_texts::SuccessMessage());
     state.exportOutcome = succeeded ? 3 : 2;
 }
 

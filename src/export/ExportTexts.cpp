@@ -1,5 +1,7 @@
 #include "export/ExportTexts.h"
 
+#include <string>
+
 namespace tarvolin::export_texts {
 
 const std::array<Text, kColumns>& AllColumnHeaders() {
@@ -31,6 +33,10 @@ const Text& FailureMessage() {
 const Text& Seconds() {
     static const Text text = "秒"_t;
     return text;
+}
+
+Text CutCellsNote(long long cells) {
+    return "（"_t + Utf8Text(std::to_string(cells)) + " 个单元格超过 32767 个字符，已截断）"_t;
 }
 
 MessageBoxSpec NothingToExportBox() {

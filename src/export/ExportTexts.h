@@ -18,6 +18,8 @@ const Text& FailureState();    // panel 0
 const Text& SuccessMessage();  // panel 3
 const Text& FailureMessage();  // panel 3
 const Text& Seconds();         // "秒", after the time stamp in file names
+// Said after the success message when cells longer than a spreadsheet cell holds were cut.
+Text CutCellsNote(long long cells);
 
 // The box shown when the list has nothing to export.
 MessageBoxSpec NothingToExportBox();

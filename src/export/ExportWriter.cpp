@@ -1,9 +1,16 @@
 #include "export/ExportWriter.h"
 
+#include <atomic>
+#include <string_view>
+
 #include "platform/Spreadsheet.h"
+#include "platform/SpreadsheetCells.h"
 
 namespace tarvolin {
 namespace {
+
+// Of the workbook now open; exports take turns (ExportTurn), so one counter serves.
+std::atomic<long long> cellsCut{0};
 
 struct WorkbookComponent {
     platform::SpreadsheetWorkbooks workbooks;
@@ -45,7 +52,10 @@ void WriteCell(int row, int column, const Text& value) {
     book.startCorner = address;
     book.endCorner = address;
     book.range = book.sheet.Range(address.bytes(), address.bytes());
-    book.range.SetValue(TextToUtf8(value));
+    const std::string text = TextToUtf8(value);
+    const std::string_view kept = platform::WithinCellLimit(text);
+    if (kept.size() < text.size()) ++cellsCut;
+    book.range.SetValue(std::string(kept));
 }
 
 Text ReadCell(int row, int column) {
@@ -58,6 +68,7 @@ Text ReadCell(int row, int column) {
 }
 
 void OpenExportWorkbook() {
+    cellsCut = 0;
     ExportComponents& components = Components();
     components.workbook = {};
     components.application = platform::SpreadsheetApplication::Create();
@@ -78,6 +89,10 @@ bool SaveExportWorkbook(const Text& path) {
 bool SaveExportWorkbookUtf8(const std::string& path) {
     const WorkbookComponent& book = Components().workbook;
     return book.application.Held() && book.sheet.SaveAs(path);
+}
+
+long long CellsCutInWorkbook() {
+    return cellsCut;
 }
 
 void CloseExportWorkbook() {

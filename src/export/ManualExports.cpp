@@ -77,14 +77,18 @@ void RunManualExport(Controls& controls, const ManualExport& kind) {
     const int filled = WriteCheck([&] { controls.PumpMessages(); });
     // A file that could not be written is a failed export, whatever the cells held.
     const bool saved = SaveExportWorkbook(*path);
+    const long long cut = saved ? CellsCutInWorkbook() : 0;
     if (kind.allColumns) controls.PumpMessages();
     CloseExportWorkbook();
 
     const bool succeeded = filled > 0 && saved;
     controls.SetPanelText(0, succeeded ? export_texts::SuccessState() : export_texts::FailureState());
+    // Cells cut to fit are said once, with the file's success: the rows are all in it.
+    const Text note = cut > 0 ? export_texts::CutCellsNote(cut) : Text();
     if (succeeded)
-        controls.SetPanelText(3, kind.allColumns ? export_texts::SuccessMessage()
-                                                 : export_texts::SuccessMessage() + Text::FromBytes(" "));
+        controls.SetPanelText(3, kind.allColumns
+                                     ? export_texts::SuccessMessage() + note
+                                     : export_texts::SuccessMessage() + Text::FromBytes(" ") + note);
     else
         controls.SetPanelText(3, export_texts::FailureMessage());
     if (kind.allColumns) state.exportOutcome = succeeded ? 3 : 2;

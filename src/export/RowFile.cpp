@@ -1,5 +1,7 @@
 #include "export/RowFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <utility>
 
 #include "export/ExportTexts.h"
+#include "export/SafeCells.h"
 
 namespace tarvolin {
 
@@ -40,14 +43,19 @@ RowFile::Fields Headers(std::array<std::string, 7>& keep) {
 
 }  // namespace
 
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string CsvQuoted(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
         if (c == '"') quoted += '"';
         quoted += c;
     }
     return quoted + '"';
+}
+
+std::string CsvField(std::string_view text) {
+    std::string cell = SafeCell(text);
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+    return CsvQuoted(cell);
 }
 
 bool RowFile::KindOf(const std::string& path, Kind& kind) {
@@ -58,6 +66,23 @@ bool RowFile::KindOf(const std::string& path, Kind& kind) {
         kind = Kind::Csv;
     else
         return false;
+    return true;
+}
+
+bool RowFile::CanWrite(const std::string& path, std::string* error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *error = path + " is a folder";
+        return false;
+    }
+    const std::string probe = path + ".part-probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = SystemReason(path);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
     return true;
 }
 
@@ -106,6 +131,7 @@ RowFile& RowFile::operator=(RowFile&& other) noexcept {
     rows_ = other.rows_;
     lines_ = other.lines_;
     failed_ = other.failed_;
+    cutCells_ = other.cutCells_;
     return *this;
 }
 
@@ -122,6 +148,7 @@ bool RowFile::Add(const Fields& fields) {
     } else {
         if (!xlsx_) return false;
         if (!xlsx_->AddRow(fields)) failed_ = true;
+        cutCells_ = xlsx_->CutCells();
     }
     ++lines_;
     ++rows_;
@@ -145,6 +172,12 @@ bool RowFile::Commit(std::string* error) {
     }
     temporary_.clear();
     return true;
+}
+
+std::string RowFile::CutNotice() const {
+    if (cutCells_ == 0) return {};
+    return path_ + ": " + std::to_string(cutCells_) + (cutCells_ == 1 ? " cell was" : " cells were") +
+           " longer than a spreadsheet cell holds and cut at 32,767 characters";
 }
 
 void RowFile::Discard() {

@@ -22,6 +22,10 @@ public:
     // By the path's extension (either case): .xlsx, else .csv; nothing for any other.
     static bool KindOf(const std::string& path, Kind& kind);
 
+    // Whether a file can be made at path, asked before a long harvest rather than after it: a probe
+    // beside it, made and removed at once. False with the reason in *error.
+    static bool CanWrite(const std::string& path, std::string* error);
+
     // Opens the temporary file; an empty object (Open false) with the reason in *error on failure.
     static RowFile Create(const std::string& path, std::string* error);
     RowFile() = default;
@@ -35,6 +39,10 @@ public:
     // Finishes the file and renames it into place; false with the reason in *error.
     bool Commit(std::string* error);
     long long Rows() const { return rows_; }
+    // Cells of an .xlsx file cut at the most a spreadsheet cell holds.
+    long long CutCells() const { return cutCells_; }
+    // What to tell the user once when cells were cut; empty when none was.
+    std::string CutNotice() const;
 
 private:
     void Discard();
@@ -46,9 +54,13 @@ private:
     long long rows_ = 0;   // below the headers
     long long lines_ = 0;  // with the headers
     bool failed_ = false;
+    long long cutCells_ = 0;
 };
 
-// A field as one CSV value: quoted when it holds a comma, a quote or a line break.
+// A field as one CSV value, made safe for spreadsheets and terminals (SafeCell): quoted when it holds
+// a comma, a quote or a line break.
 std::string CsvField(std::string_view text);
+// The text between double quotes, the quotes in it doubled.
+std::string CsvQuoted(std::string_view text);
 
 }  // namespace tarvolin

@@ -7,6 +7,15 @@
 
 namespace tarvolin {
 
+bool ForEachChosenRow(HarvestStore& store, const StoredRowsChoice& choice,
+                      const HarvestStore::RowVisitor& visit) {
+    if (choice.run != 0 && choice.unique) return store.ForEachUniqueRowOfRun(choice.run, visit);
+    if (choice.run != 0) return store.ForEachRow(choice.run, visit);
+    if (choice.unique) return store.ForEachUniqueRow(choice.keyword, visit);
+    if (choice.keyword) return store.ForEachRowOfKeyword(*choice.keyword, visit);
+    return store.ForEachStoredRow(visit);
+}
+
 StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsChoice& choice,
                                         const std::string& path) {
     StoredRowsExportResult result;
@@ -20,19 +29,13 @@ StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsCho
         added = file.Add(fields);
         return added;
     };
-    bool read = false;
-    if (choice.run != 0 && choice.unique)
-        read = store.ForEachUniqueRowOfRun(choice.run, visit);
-    else if (choice.run != 0)
-        read = store.ForEachRow(choice.run, visit);
-    else if (choice.unique)
-        read = store.ForEachUniqueRow(choice.keyword, visit);
-    else if (choice.keyword)
-        read = store.ForEachRowOfKeyword(*choice.keyword, visit);
-    else
-        read = store.ForEachStoredRow(visit);
-    if (!read) {
+    if (!ForEachChosenRow(store, choice, visit)) {
         result.error = store.LastError();
+        return result;
+    }
+    if (added && file.Rows() == 0) {
+        result.nothingStored = true;
+        result.error = "there are no stored rows to export; no file was written";
         return result;
     }
     if (!added || !file.Commit(&result.error)) {
@@ -41,6 +44,8 @@ StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsCho
     }
     result.written = true;
     result.rows = file.Rows();
+    result.cutCells = file.CutCells();
+    result.notice = file.CutNotice();
     return result;
 }
 
@@ -74,8 +79,13 @@ std::string StoredRowsPath(const Text& chosen) {
 
 void TellStoredRowsExport(Controls& controls, const StoredRowsExportResult& result) {
     controls.SetPanelText(0, result.written ? export_texts::SuccessState() : export_texts::FailureState());
-    controls.SetPanelText(3,
-                          result.written ? export_texts::SuccessMessage() : export_texts::FailureMessage());
+    if (!result.written) {
+        controls.SetPanelText(3, export_texts::FailureMessage());
+        return;
+    }
+    Text message = export_texts::SuccessMessage();
+    if (result.cutCells > 0) message += export_texts::CutCellsNote(result.cutCells);
+    controls.SetPanelText(3, message);
 }
 
 }  // namespace tarvolin

@@ -19,12 +19,21 @@ struct StoredRowsChoice {
 
 struct StoredRowsExportResult {
     bool written = false;
+    bool nothingStored = false;  // the choice held no row, so no file was made
     long long rows = 0;
-    std::string error;  // why not, when not written
+    std::string error;   // why not, when not written
+    long long cutCells = 0;  // cells cut at the most a spreadsheet cell holds
+    std::string notice;      // what to tell of them beside success, in UTF-8; empty when none
 };
 
+// Visits the chosen rows in their order, streamed; false (with the store's reason in LastError)
+// when reading failed. A visitor that answers false ends the walk early.
+bool ForEachChosenRow(HarvestStore& store, const StoredRowsChoice& choice,
+                      const HarvestStore::RowVisitor& visit);
+
 // Writes the chosen rows to path (.xlsx or .csv by its extension) from the store, streamed: any
-// number of rows takes the same memory, and the file appears complete or not at all.
+// number of rows takes the same memory, and the file appears complete or not at all. No rows is a
+// failure and makes no file: a mistyped keyword or an empty run must not read as an export that worked.
 StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsChoice& choice,
                                         const std::string& path);
 

@@ -2,6 +2,17 @@
 
 namespace tarvolin::platform {
 
+std::string_view WithinCellLimit(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if ((byte & 0xC0) == 0x80) continue;  // inside a character
+        units += byte >= 0xF0 ? 2 : 1;        // past U+FFFF: a surrogate pair
+        if (units > kCellCharacterLimit) return utf8.substr(0, at);
+    }
+    return utf8;
+}
+
 bool ParseCellAddress(std::string_view address, int& row, int& column) {
     std::size_t i = 0;
     long long letters = 0;

@@ -11,6 +11,11 @@ namespace tarvolin::platform {
 
 inline constexpr int kSheetRows = 1048576;
 inline constexpr int kSheetColumns = 16384;
+// The most characters (UTF-16 units, as spreadsheet programs count them) one cell holds.
+inline constexpr std::size_t kCellCharacterLimit = 32767;
+
+// The longest head of a UTF-8 text that fits one cell, cut between characters.
+std::string_view WithinCellLimit(std::string_view utf8);
 
 // Row and column (1-based) of a cell address in A1 notation ("G26", "xfd1048576"); false for
 // anything else, including cells outside the sheet.

@@ -52,9 +52,12 @@ bool WriteWorkbook(const CellGrid& cells, const std::string& sheetName, const st
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.c_str());
     bool written = sheet != nullptr;
     if (written) {
+        std::string kept;
         cells.ForEach([&](int row, int column, const std::string& text) {
+            // A longer text would make the writer refuse the whole file.
+            kept.assign(WithinCellLimit(text));
             if (worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1),
-                                       static_cast<lxw_col_t>(column - 1), text.c_str(),
+                                       static_cast<lxw_col_t>(column - 1), kept.c_str(),
                                        nullptr) != LXW_NO_ERROR)
                 written = false;
         });

@@ -8,18 +8,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/SpreadsheetCells.h"
+
 namespace tarvolin::platform {
 
 struct XlsxRows::Book {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
     ~Book() {
-        if (workbook) workbook_close(workbook);
+        if (workbook) Close();
     }
-    // Writes the file; the workbook is gone afterwards whatever the outcome.
+    // Writes the file; the workbook is gone afterwards whatever the outcome. The writer tells its
+    // failures on standard error in its own words ("[ERROR] workbook_close(): …"); the caller tells
+    // them in the program's, so the writer's go nowhere meanwhile.
     bool Close() {
+        std::fflush(stderr);
+        const int kept = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (kept >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
         const lxw_error closed = workbook_close(workbook);
+        const int reason = errno;
         workbook = nullptr;
+        std::fflush(stderr);
+        if (kept >= 0 && null >= 0) ::dup2(kept, STDERR_FILENO);
+        if (kept >= 0) ::close(kept);
+        if (null >= 0) ::close(null);
+        errno = reason;
         return closed == LXW_NO_ERROR;
     }
 };
@@ -63,7 +77,9 @@ bool XlsxRows::AddRow(std::span<const std::string_view> cells) {
     std::string value;
     for (std::size_t column = 0; column < cells.size(); ++column) {
         if (cells[column].empty()) continue;
-        value.assign(cells[column]);
+        const std::string_view kept = WithinCellLimit(cells[column]);
+        if (kept.size() < cells[column].size()) ++cutCells_;
+        value.assign(kept);
         if (worksheet_write_string(book_->sheet, row_, static_cast<lxw_col_t>(column), value.c_str(),
                                    nullptr) != LXW_NO_ERROR) {
             failed_ = true;
@@ -82,7 +98,7 @@ bool XlsxRows::Commit(std::string* error) {
         const int reason = errno;
         ::unlink(temporary_.c_str());
         *error = path_ + ": the spreadsheet could not be written" +
-                 (reason != 0 && closed ? std::string(" (") + std::strerror(reason) + ")" : std::string());
+                 (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : std::string());
         return false;
     }
     return true;

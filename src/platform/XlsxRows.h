@@ -18,11 +18,13 @@ public:
     XlsxRows(const XlsxRows&) = delete;
     XlsxRows& operator=(const XlsxRows&) = delete;
 
-    // The next row's cells (UTF-8), from column A; empty cells are left out. False once a write
-    // failed (for instance past the sheet's last row).
+    // The next row's cells (UTF-8), from column A; empty cells are left out, and a cell longer than
+    // a spreadsheet cell holds is cut at the limit (CutCells counts them). False once a write failed
+    // (for instance past the sheet's last row).
     bool AddRow(std::span<const std::string_view> cells);
     // Finishes the file and renames it into place; false with the reason in *error.
     bool Commit(std::string* error);
+    long long CutCells() const { return cutCells_; }
 
 private:
     struct Book;
@@ -32,6 +34,7 @@ private:
     std::string temporary_;
     unsigned row_ = 0;
     bool failed_ = false;
+    long long cutCells_ = 0;
 };
 
 }  // namespace tarvolin::platform

@@ -28,4 +28,6 @@ Text AuthorChatLink() { return Text::FromBytes("tencent://message/?uin=10000&Sit
 
 Text AuthorProfileUrl() { return Text::FromBytes("http://127.0.0.1:8418/author.html"); }
 
+const char* ProgramVersion() { return TARVOLIN_VERSION; }
+
 }  // namespace tarvolin

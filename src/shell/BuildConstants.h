@@ -10,5 +10,7 @@ Text SiteAddress();
 Text ReleasePageUrl();
 Text AuthorChatLink();
 Text AuthorProfileUrl();
+// The program's version, as the package carries it ("1.3").
+const char* ProgramVersion();
 
 }  // namespace tarvolin

@@ -39,6 +39,12 @@ StoreOpening HarvestStore::Open(const std::string& path) {
     return opening;
 }
 
+void HarvestStore::Close() {
+    if (!state_) return;
+    std::lock_guard lock(state_->mutex);
+    state_->Close();
+}
+
 std::string HarvestStore::LastError() const {
     if (!state_) return "the store was moved to another object";
     std::lock_guard lock(state_->mutex);

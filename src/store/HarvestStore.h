@@ -109,6 +109,10 @@ public:
     // The file the store was opened from; empty before Open.
     std::string Location() const;
 
+    // Closes the connection, so that SQLite folds its write-ahead log into the store file and the
+    // file alone holds every row. Every later call fails as on a store that is not open.
+    void Close();
+
     // Why the last failed call failed.
     std::string LastError() const;
 

@@ -127,6 +127,9 @@ bool HarvestStore::EndRun(RunId run, RunOutcome outcome, const std::string& reas
     // which is what it is as far as the store knows.
     state_->ownRuns.erase(own);
     if (code != SQLITE_DONE) return statement ? state_->FailSql("ending " + RunName(run)) : false;
+    // The window keeps the store open after a run: folding the log into the file now, as far as
+    // readers allow, lets the file alone hold the ended run.
+    sqlite3_wal_checkpoint_v2(state_->Db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return true;
 }
 

@@ -1,12 +1,11 @@
 #include "store/OpenStoreFile.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <thread>
 
 #include "store/DamagedStore.h"
 #include "store/SchemaMigration.h"
+#include "store/StoreFileCheck.h"
 #include "store/StorePaths.h"
 
 namespace tarvolin::store {
@@ -16,7 +15,7 @@ namespace {
 enum class Health { Sound, Damaged, Unreadable };
 
 OpenedStore Failure(std::string reason) {
-    return {nullptr, {StoreOpening::Failed, std::move(reason)}, false};
+    return {nullptr, {StoreOpening::Failed, std::move(reason), {}}, false};
 }
 
 // The full integrity_check, index entries matched against their rows included: on a store of
@@ -34,16 +33,6 @@ Health CheckHealth(sqlite3* db, std::string* error) {
     }
     *error = SqliteFailure(db, "checking the store");
     return Health::Unreadable;
-}
-
-// The store file and its companions readable by their owner only, even when an older copy or the
-// umask made them wider. SQLite gives new companions the database file's mode.
-void KeepPrivate(const std::string& path) {
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        const std::string file = path + suffix;
-        struct stat info {};
-        if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) ::chmod(file.c_str(), 0600);
-    }
 }
 
 // A file of ours carries our application id; a new one is empty. Anything else is another
@@ -86,11 +75,12 @@ OpenedStore Settle(SqliteDb db, const std::string& path, std::span<const SchemaS
     if (*version > known) {
         db = SqliteOpen(path, SQLITE_OPEN_READONLY, busyTimeoutMs, &error);
         if (!db) return Failure(error);
-        return {
-            std::move(db),
-            {StoreOpening::ReadOnlyNewer, "the store has schema version " + std::to_string(*version) +
-                                              "; this program knows versions up to " + std::to_string(known)},
-            false};
+        return {std::move(db),
+                {StoreOpening::ReadOnlyNewer,
+                 "the store has schema version " + std::to_string(*version) +
+                     "; this program knows versions up to " + std::to_string(known),
+                 opening.warning},
+                false};
     }
     if (!SetUp(db.get(), busyTimeoutMs, &error)) return Failure("setting up the store: " + error);
     if (!MigrateSchema(db.get(), schema, &error)) return Failure(error);
@@ -103,13 +93,17 @@ OpenedStore OpenStoreFile(const std::string& path, std::span<const SchemaStep> s
     if (path.empty()) return Failure("no store file was named");
     std::string error;
     if (!MakePrivateFolders(FolderOf(path), &error)) return Failure(error);
-    StoreOpening opening{StoreOpening::Ok, {}};
+    StoreOpening opening{StoreOpening::Ok, {}, {}};
+    KeepFolderPrivate(FolderOf(path), &opening.warning);
     for (;;) {
+        const CheckedStoreFile file = CheckStoreFile(path, kHarvestStoreApplicationId, &error);
+        if (!file.ok) return Failure(error);
         SqliteDb db = SqliteOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs, &error);
         if (!db) return Failure(error);
+        if (!file.StillAt(path))
+            return Failure("the store file " + path + " was replaced while it was opened");
         if (sqlite3_db_readonly(db.get(), "main") == 1)
             return Failure("the store file " + path + " cannot be written");
-        KeepPrivate(path);
         switch (CheckHealth(db.get(), &error)) {
             case Health::Sound:
                 return Settle(std::move(db), path, schema, busyTimeoutMs, std::move(opening));

@@ -31,6 +31,7 @@ struct StoreOpening {
     };
     Kind kind = Failed;
     std::string detail;
+    std::string warning;  // worth telling though the store opened (a folder of another user left as it is)
 };
 
 struct RunRecord {

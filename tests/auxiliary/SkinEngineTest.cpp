@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QVariant>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "auxiliary/SkinEngineImage.h"
@@ -107,29 +112,35 @@ QVariant AttachedReserved() {
     return qApp->property("skinhReserved");
 }
 
-class TempFolderOverride {
+// Sets (or with nullptr unsets) an environment variable for the life of the object.
+class EnvironmentOverride {
 public:
-    explicit TempFolderOverride(const std::string& folder) {
-        if (const char* value = std::getenv("TMPDIR")) previous_ = value;
-        setenv("TMPDIR", folder.c_str(), 1);
+    EnvironmentOverride(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
     }
-    ~TempFolderOverride() {
-        if (previous_.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", previous_.c_str(), 1);
-    }
+    ~EnvironmentOverride() { previous_ ? setenv(name_, previous_->c_str(), 1) : unsetenv(name_); }
 
 private:
-    std::string previous_;
+    const char* name_;
+    std::optional<std::string> previous_;
 };
+
+int ModeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
 
 TEST_F(SkinEngine, SkinNineteenIsAppliedThroughTheDeployedEngineAndDetached) {
     DeploySkinEngine();
-    TempFolderOverride temp(folder.string());  // no trailing separator
+    const EnvironmentOverride runtime("XDG_RUNTIME_DIR", nullptr);
+    const EnvironmentOverride temp("TMPDIR", folder.c_str());  // no trailing separator
     ApplySkin(19);
 
-    const fs::path skinFile = folder / "1.she";
+    // Not in the temporary folder itself, which every user shares: in a private folder of ours.
+    const fs::path ours = folder / ("tarvolin-" + std::to_string(::geteuid()));
+    EXPECT_EQ(ModeOf(ours), 0700);
+    const fs::path skinFile = ours / "1.she";
     EXPECT_EQ(ReadFile(skinFile), SkinData(19));
     EXPECT_TRUE(IsLoaded(fs::path(platform::RunDirectory()) / "hrttp.dll"));
     EXPECT_EQ(AttachedFile().toString().toStdString(), skinFile.string());
@@ -185,6 +196,51 @@ TEST_F(SkinEngine, DetachRestoresTheApplicationsOwnSheet) {
     EXPECT_EQ(qApp->styleSheet(), QString::fromStdString(SkinData(19)));
     EXPECT_EQ(engine.Detach(), 1);
     EXPECT_EQ(qApp->styleSheet(), own);
+}
+
+TEST(SkinFolder, IsAPrivateFolderOfOursOrNone) {
+    const fs::path base = fs::temp_directory_path() / ("tarvolin-skin-folder-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "runtime");
+    const std::string runtime = (base / "runtime").string();
+    const std::string ours = (base / ("tarvolin-" + std::to_string(::geteuid()))).string();
+
+    ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+    EXPECT_EQ(SkinFolder(runtime, base.string()), runtime);
+    // A runtime folder open to others, or none: our own folder under the temporary one, made 0700.
+    ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
+    EXPECT_EQ(SkinFolder(runtime, base.string()), ours);
+    EXPECT_EQ(ModeOf(ours), 0700);
+    ASSERT_EQ(::chmod(ours.c_str(), 0777), 0);
+    EXPECT_EQ(SkinFolder("", base.string() + "/"), ours);
+    EXPECT_EQ(ModeOf(ours), 0700) << "an older one of ours is narrowed";
+
+    // Another user's folder under our name, or a link there, is never used.
+    fs::remove_all(ours);
+    ASSERT_EQ(::symlink(runtime.c_str(), ours.c_str()), 0);
+    EXPECT_EQ(SkinFolder("", base.string()), "");
+    fs::remove(ours);
+    fs::create_directory(ours);
+    if (::chown(ours.c_str(), 4242, 4242) == 0) {
+        ASSERT_EQ(::chmod(ours.c_str(), 0700), 0);
+        EXPECT_EQ(SkinFolder("", base.string()), "");
+    } else {
+        std::printf("skipped another user's folder: cannot give it away here\n");
+    }
+    fs::remove_all(base);
+}
+
+TEST_F(SkinEngine, OnlyASkinFileOfOursIsAttached) {
+    DeploySkinEngine();
+    SkinEngineLibrary engine(SkinEnginePath(platform::RunDirectory()));
+    const std::string theirs = "QWidget { color: #654321; }";
+    WriteFile(folder / "1.she", theirs);
+    if (::chown((folder / "1.she").c_str(), 4242, 4242) != 0) GTEST_SKIP() << "cannot give a file away here";
+    ApplySkin(engine, 0, folder.string());  // no skin of ours to write: the file there is theirs
+    EXPECT_EQ(qApp->styleSheet(), QString());
+    ApplySkin(engine, 19, folder.string());  // replaced by ours, which is attached
+    EXPECT_EQ(qApp->styleSheet(), QString::fromStdString(SkinData(19)));
+    engine.Detach();
 }
 
 struct Unusable {

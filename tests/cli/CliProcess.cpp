@@ -24,9 +24,11 @@ std::atomic<int> counter{0};
 class CliCommand {
 public:
     CliCommand(const std::string& store, const std::vector<std::string>& args)
-        : storeVariable_("TARVOLIN_STORE=" + store),
-          // Settings of the test's own, beside its store; never the user's.
-          configVariable_("XDG_CONFIG_HOME=" + store + ".config") {
+        : storeVariable_("TARVOLIN_STORE=" + store) {
+        // Nothing of the user's: home, settings and data folders beside the test's store.
+        const std::string folder = store.substr(0, store.rfind('/'));
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+            variables_.push_back(std::string(name) + "=" + folder + "/" + name);
         argv_ = {TARVOLIN_CLI};
         argv_.insert(argv_.end(), args.begin(), args.end());
         for (std::string& arg : argv_)
@@ -36,14 +38,15 @@ public:
     // In the child, with its standard streams in place.
     [[noreturn]] void Exec() {
         ::putenv(storeVariable_.data());
-        ::putenv(configVariable_.data());
+        for (std::string& variable : variables_)
+            ::putenv(variable.data());
         ::execv(raw_[0], raw_.data());
         ::_exit(127);
     }
 
 private:
     std::string storeVariable_;
-    std::string configVariable_;
+    std::vector<std::string> variables_;
     std::vector<std::string> argv_;
     std::vector<char*> raw_;
 };
@@ -51,13 +54,19 @@ private:
 }  // namespace
 
 CliProcess::CliProcess(const std::string& store, const std::vector<std::string>& args) {
-    errPath_ = store + ".stderr-" + std::to_string(++counter);
+    // Not beside the store: a test may name a store in a folder that must not come to exist.
+    errPath_ = (std::filesystem::temp_directory_path() /
+                ("tarvolin-cli-stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
+                   .string();
     CliCommand command(store, args);
     int fds[2];
     if (::pipe(fds) != 0) return;
     const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_ = ::fork();
     if (pid_ == 0) {
+        // Never the test's own terminal: a question would wait for an answer no one gives.
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
         ::dup2(fds[1], STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::close(fds[0]);
@@ -94,6 +103,11 @@ bool CliProcess::ReadLine(std::string& line) {
     }
 }
 
+void CliProcess::CloseOutput() {
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
+}
+
 void CliProcess::Signal(int signal) {
     ::kill(pid_, signal);
 }
@@ -124,7 +138,8 @@ CliResult RunCli(const std::string& store, const std::vector<std::string>& args)
     return result;
 }
 
-std::string RunCliOnTerminal(const std::string& store, const std::vector<std::string>& args, int* code) {
+std::string RunCliOnTerminal(const std::string& store, const std::vector<std::string>& args, int* code,
+                             const std::string& input) {
     CliCommand command(store, args);
     int master = -1;
     int slave = -1;
@@ -133,12 +148,17 @@ std::string RunCliOnTerminal(const std::string& store, const std::vector<std::st
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
+        ::dup2(slave, STDIN_FILENO);
         ::dup2(slave, STDERR_FILENO);
         ::close(master);
         ::close(slave);
         command.Exec();
     }
     ::close(slave);
+    // Typed ahead: the terminal keeps it until the program reads.
+    if (!input.empty()) {
+        [[maybe_unused]] const ssize_t typed = ::write(master, input.data(), input.size());
+    }
     std::string text;
     char buffer[4096];
     ssize_t got = 0;
@@ -166,6 +186,13 @@ std::vector<std::string> Lines(const std::string& text, bool skipHeader) {
 std::set<std::string> LineSet(const std::string& text, bool skipHeader) {
     const std::vector<std::string> lines = Lines(text, skipHeader);
     return {lines.begin(), lines.end()};
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 int ClosedPort() {

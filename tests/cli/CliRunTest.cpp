@@ -24,13 +24,6 @@ std::string Joined(const std::vector<std::string>& fields, const std::string& se
     return line;
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The sheet's rows, tab-joined, read by a program that is not ours.
 std::string XlsxRows(const std::string& path) {
     const std::string command =

@@ -66,10 +66,10 @@ TEST_F(CliStoreTest, RunsAreListedExportedAndForgotten) {
     }
     EXPECT_EQ(Cli({"export", "9", folder.Path("none.csv")}).code, 1);
 
-    ASSERT_EQ(Cli({"forget", "1"}).code, 0);
+    ASSERT_EQ(Cli({"forget", "1", "--yes"}).code, 0);
     EXPECT_EQ(Lines(Cli({"runs"}).out, false).size(), 2u);
-    EXPECT_EQ(Cli({"forget", "1"}).code, 1);
-    ASSERT_EQ(Cli({"forget", "--all"}).code, 0);
+    EXPECT_EQ(Cli({"forget", "1", "--yes"}).code, 1);
+    ASSERT_EQ(Cli({"forget", "--all", "--yes"}).code, 0);
     EXPECT_TRUE(Cli({"runs"}).out.empty());
 }
 

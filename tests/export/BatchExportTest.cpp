@@ -149,6 +149,29 @@ TEST_F(BatchExportTest, RowsOfAFailedSaveGoIntoTheNextFile) {
     EXPECT_EQ(TextCells(second), WindowCells(0, 19));
 }
 
+// A cell longer than a spreadsheet cell holds would make the whole file fail, and the batch's rows
+// with it: it is cut at the limit, every row goes into the file, and the cut is said once.
+TEST_F(BatchExportTest, AnOverlongCellIsCutAndTheBatchKeepsEveryRow) {
+    MemoryControls controls;
+    AddNumberedRows(controls, 0, 3);
+    std::string longAddress;
+    for (int i = 0; i < 40000; ++i)
+        longAddress += "长";
+    std::vector<std::string> row = {"长地址公司", "", "", "", "", "", longAddress};
+    controls.AddRow(test::Row(row));
+    SetClock(10, 8, 1);
+    const std::string file = BatchFile("1", "10时8分1");
+    BatchExport(controls, 1);
+    EXPECT_EQ(RunState::Instance().exportOutcome, 3);
+    EXPECT_EQ(Panel(controls, 3), "数据导出成功！！（1 个单元格超过 32767 个字符，已截断）");
+    const test::XlsxContent content = test::ReadXlsx(file);
+    ASSERT_TRUE(content.read);
+    EXPECT_EQ(content.cells.at("A5").value, "长地址公司");
+    EXPECT_TRUE(content.cells.at("G5").value == longAddress.substr(0, 32767 * 3))
+        << content.cells.at("G5").value.size() << " bytes";
+    EXPECT_EQ(content.cells.at("G4").value, "r2c6");
+}
+
 TEST_F(BatchExportTest, ChangedIntervalGivesAFractionalNumber) {
     RunState& state = RunState::Instance();
     MemoryControls controls;

@@ -1,0 +1,207 @@
+// The store touches only its own files: whatever TARVOLIN_STORE names (a link, a device, a fifo, a
+// socket, another program's database) is refused or left as it was, and modes change only on a
+// store of ours, never through a link to something else; the store's own folder is kept private.
+// And the file alone, copied as a user copies it, holds what has ended.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "StoreTestSupport.h"
+#include "store/HarvestStore.h"
+
+namespace tarvolin::test {
+namespace {
+
+// Every name in a folder, links and special files included.
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+int LinkModeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+bool MakeSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && ::chmod(path.c_str(), 0644) == 0;
+}
+
+// The rows of a run in a copied store file, read through a store of its own.
+long long RowsOfCopy(const std::string& copy, RunId run) {
+    HarvestStore store;
+    if (store.Open(copy).kind != StoreOpening::Ok) return -1;
+    long long rows = 0;
+    store.ForEachRow(run, [&](const StoredRow&) { return ++rows, true; });
+    return rows;
+}
+
+// A store of ours, closed, with its mode widened.
+void MakeWideStore(const std::string& at) {
+    {
+        HarvestStore store;
+        ASSERT_EQ(store.Open(at).kind, StoreOpening::Ok);
+    }
+    ASSERT_EQ(::chmod(at.c_str(), 0644), 0);
+}
+
+TEST_F(StoreTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& at)> make;  // false: cannot be made here, skipped
+        const char* told;
+    };
+    const Case cases[] = {
+        {"device node",
+         [](const std::string& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         "a character device"},
+        {"fifo", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644) == 0; }, "a fifo"},
+        {"socket", MakeSocket, "a socket"},
+        {"folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0755) == 0; }, "a folder"},
+        {"link to nothing", [](const std::string& at) { return ::symlink("nowhere", at.c_str()) == 0; },
+         "a link to nothing"},
+        {"link to a device node",
+         [](const std::string& at) {
+             const std::string device = at + ".device";
+             return ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                    ::symlink(device.c_str(), at.c_str()) == 0;
+         },
+         "a character device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(std::filesystem::create_directories(folder));
+        if (!c.make(path)) {
+            std::printf("skipped %s: cannot be made here\n", c.name);
+            continue;
+        }
+        const std::set<std::string> before = Names(folder);
+        const int modeBefore = ModeOf(path);
+        HarvestStore store;
+        const StoreOpening opening = store.Open(path);
+        EXPECT_EQ(opening.kind, StoreOpening::Failed);
+        EXPECT_NE(opening.detail.find(c.told), std::string::npos) << opening.detail;
+        EXPECT_EQ(ModeOf(path), modeBefore);
+        EXPECT_EQ(Names(folder), before) << "no -journal, -wal or -shm beside it";
+        EXPECT_EQ(store.BeginRun(Utf8Text("机械"), "site"), 0);
+    }
+    std::filesystem::remove_all(folder);  // no store to check at the end
+}
+
+TEST_F(StoreTest, ALinkIsFollowedOnlyToAStoreOfOursWhichIsMadePrivate) {
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string ours = scratch.path() + "/ours.sqlite3";
+    MakeWideStore(ours);
+    ASSERT_EQ(::symlink(ours.c_str(), path.c_str()), 0);
+    const int linkMode = LinkModeOf(path);
+    {
+        HarvestStore store;
+        const StoreOpening opening = store.Open(path);
+        ASSERT_EQ(opening.kind, StoreOpening::Ok) << opening.detail;
+        const RunId run = store.BeginRun(Utf8Text("机械"), "site");
+        EXPECT_TRUE(store.AppendRow(run, 1, SampleUrl(1), SampleFields(1))) << store.LastError();
+    }
+    EXPECT_EQ(ModeOf(ours), 0600);
+    EXPECT_EQ(LinkModeOf(path), linkMode);
+
+    // Another program's database behind the link keeps its mode and its bytes.
+    const std::string theirs = scratch.path() + "/theirs.sqlite3";
+    ASSERT_EQ(Shell(theirs, "CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('x')"), "");
+    ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+    const std::string bytes = ReadFile(theirs);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::symlink(theirs.c_str(), path.c_str()), 0);
+    HarvestStore store;
+    const StoreOpening opening = store.Open(path);
+    EXPECT_EQ(opening.kind, StoreOpening::Failed);
+    EXPECT_NE(opening.detail.find("left as it is"), std::string::npos) << opening.detail;
+    EXPECT_EQ(ModeOf(theirs), 0644);
+    EXPECT_EQ(ReadFile(theirs), bytes);
+}
+
+TEST_F(StoreTest, AnotherProgramsDatabaseKeepsItsMode) {
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    ASSERT_EQ(Shell(path, "CREATE TABLE contacts (name TEXT)"), "");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    HarvestStore store;
+    EXPECT_EQ(store.Open(path).kind, StoreOpening::Failed);
+    EXPECT_EQ(ModeOf(path), 0644);
+}
+
+TEST_F(StoreTest, TheStoresOwnFolderIsKeptPrivateAndAnotherOwnersIsLeftWithAWarning) {
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    {
+        HarvestStore store;
+        const StoreOpening opening = store.Open(path);
+        ASSERT_EQ(opening.kind, StoreOpening::Ok) << opening.detail;
+        EXPECT_TRUE(opening.warning.empty()) << opening.warning;
+    }
+    EXPECT_EQ(ModeOf(folder), 0700);
+
+    // A shared folder (sticky, as /tmp is) is meant to be open: left alone, no warning.
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    {
+        HarvestStore store;
+        const StoreOpening opening = store.Open(path);
+        EXPECT_TRUE(opening.warning.empty()) << opening.warning;
+    }
+    EXPECT_EQ(ModeOf(folder), 01777);
+
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    if (::chown(folder.c_str(), 4242, 4242) != 0) {
+        std::printf("skipped another owner's folder: cannot give it away here\n");
+        return;
+    }
+    HarvestStore store;
+    const StoreOpening opening = store.Open(path);
+    EXPECT_EQ(opening.kind, StoreOpening::Ok) << opening.detail;
+    EXPECT_NE(opening.warning.find("belongs to another user"), std::string::npos) << opening.warning;
+    EXPECT_EQ(ModeOf(folder), 0755);
+}
+
+// A run that has ended is in the store file itself, without its log, while the program still has
+// the store open (as the window does after a run); once closed, every row is.
+TEST_F(StoreTest, TheFileAloneHoldsAnEndedRunAndAfterCloseEveryRow) {
+    HarvestStore store;
+    ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
+    const RunId ended = store.BeginRun(Utf8Text("机械"), "site");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(store.AppendRow(ended, i, SampleUrl(i), SampleFields(i)));
+    ASSERT_TRUE(store.EndRun(ended, RunOutcome::Stopped));
+    const RunId open = store.BeginRun(Utf8Text("五金"), "site");
+    ASSERT_TRUE(store.AppendRow(open, 0, SampleUrl(100), SampleFields(100)));
+
+    auto rowsInACopyOfTheFileAlone = [&](const std::string& name) {
+        const std::string copy = scratch.path() + "/" + name;
+        std::filesystem::copy_file(path, copy);
+        return Shell(copy, "SELECT count(*) FROM sqlite_master WHERE type = 'table'") == "0"
+                   ? std::string("no tables")
+                   : std::to_string(RowsOfCopy(copy, ended)) + "+" + std::to_string(RowsOfCopy(copy, open));
+    };
+    EXPECT_EQ(rowsInACopyOfTheFileAlone("while-open.sqlite3").substr(0, 3), "20+");
+    store.Close();
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(rowsInACopyOfTheFileAlone("closed.sqlite3"), "20+1");
+}
+
+}  // namespace
+}  // namespace tarvolin::test
