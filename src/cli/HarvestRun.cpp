@@ -257,7 +257,11 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
         if (signals.Received()) StopSearch(controls);
         WaitForTheEnd(controls);
         const std::string failure = controls.NetworkFailure();
-        const RunSummary summary = LastRunSummary();
+        RunSummary summary = LastRunSummary();
+        // Every connection goes to the proxy when there is one: a site that cannot be reached may be
+        // a proxy that cannot.
+        if (summary.siteUnreachable && !options.proxy.empty())
+            summary.reason = ProxyFailure(options.proxy, LastFetchFailure());
         if (!options.quiet || ExitCodeOf(summary) != kDone) Terminal::Instance().Line(SummaryLine(summary));
         if (signals.Received()) {
             code = signals.ExitCode();

@@ -78,7 +78,7 @@ TEST_F(CliHarvestEndTest, AHealthyRunGivesZeroAndItsSummary) {
     EXPECT_NE(result.err.find("tarvolin-cli: finished: 1 result pages, "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(" 0 failed, 0 retries, "), std::string::npos) << result.err;
     const CliResult help = RunCli(Store(), {"--help"});
-    EXPECT_NE(help.out.find("3 the run ended but pages failed"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("3    the run ended, but pages failed"), std::string::npos) << help.out;
 }
 
 }  // namespace

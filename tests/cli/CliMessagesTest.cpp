@@ -66,7 +66,7 @@ TEST_F(CliMessagesTest, StandardErrorTellsTheRunInItsOwnWordsAndQuietTellsNothin
 TEST_F(CliMessagesTest, ADeadProxyIsNamedAsTheProxy) {
     const std::string proxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
     const CliResult run =
-        Cli({"search", "灯具@pages=1", "--site", site.Address(), "--proxy", proxy, "--quiet"});
+        Cli({"search", "灯具@pages=1", "--site", site.Address(), "--proxy", proxy, "--quiet", "--retries", "0"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("the proxy " + proxy + " cannot be reached"), std::string::npos) << run.err;
     EXPECT_EQ(site.Searches().size(), 0u);

@@ -20,8 +20,8 @@ TEST(CliSettingsTest, TheSettingsFileGivesTheProxyAndTheCommandLineOverridesIt) 
     settings.proxy = fromFile.Address();
     settings.proxyUser = "tarvolin";
     std::string error;
-    // Where the test's tarvolin-cli looks: XDG_CONFIG_HOME beside its store.
-    ASSERT_TRUE(SaveSettings(store + ".config/tarvolin/tarvolin.conf", settings, &error)) << error;
+    // Where the test's tarvolin-cli looks: its own XDG_CONFIG_HOME beside its store.
+    ASSERT_TRUE(SaveSettings(folder.Path("XDG_CONFIG_HOME/tarvolin/tarvolin.conf"), settings, &error)) << error;
     const std::string site = "http://127.0.0.1:" + std::to_string(ClosedPort());
 
     ::setenv(kProxyPasswordVariable, "s3cr@t", 1);
