@@ -46,7 +46,7 @@ public:
                          "Usage: tarvolin-cli forget RUN|--all [--yes]\n");
             return kUsage;
         }
-        const std::shared_ptr<HarvestStore> store = OpenExistingStore();
+        const std::shared_ptr<HarvestStore> store = OpenExistingStore(nullptr, StoreUse::Write);
         if (!store) return kFailed;
         std::string question;
         if (all_) {

@@ -11,10 +11,10 @@
 
 namespace tarvolin::cli {
 
-std::shared_ptr<HarvestStore> OpenStore(bool required) {
+std::shared_ptr<HarvestStore> OpenStore(bool required, StoreUse use) {
     auto store = std::make_shared<HarvestStore>();
     const std::string path = HarvestStore::DefaultPath();
-    const StoreOpening opening = store->Open(path);
+    const StoreOpening opening = store->Open(path, use);
     const Text told = StoreOpeningText(opening);
     if (!told.empty()) Terminal::Instance().Line(TextToUtf8(told));
     if (opening.kind != StoreOpening::Failed) return store;
@@ -24,7 +24,7 @@ std::shared_ptr<HarvestStore> OpenStore(bool required) {
     return required ? nullptr : store;
 }
 
-std::shared_ptr<HarvestStore> OpenExistingStore(bool* missing) {
+std::shared_ptr<HarvestStore> OpenExistingStore(bool* missing, StoreUse use) {
     const std::string path = HarvestStore::DefaultPath();
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
@@ -33,7 +33,7 @@ std::shared_ptr<HarvestStore> OpenExistingStore(bool* missing) {
         if (missing) *missing = true;
         return nullptr;
     }
-    return OpenStore(true);
+    return OpenStore(true, use);
 }
 
 std::optional<RunRecord> FindRun(HarvestStore& store, RunId run) {

@@ -28,11 +28,11 @@ void HarvestStore::SetBusyTimeout(std::chrono::milliseconds timeout) {
     if (state_->Db()) sqlite3_busy_timeout(state_->Db(), state_->busyTimeoutMs);
 }
 
-StoreOpening HarvestStore::Open(const std::string& path) {
+StoreOpening HarvestStore::Open(const std::string& path, StoreUse use) {
     if (!state_) state_ = std::make_unique<store::StoreState>(schema_);
     std::lock_guard lock(state_->mutex);
     state_->Close();  // never two connections of one object to one file
-    store::OpenedStore opened = store::OpenStoreFile(path, state_->Schema(), state_->busyTimeoutMs);
+    store::OpenedStore opened = store::OpenStoreFile(path, state_->Schema(), state_->busyTimeoutMs, use);
     StoreOpening opening = opened.opening;
     state_->Adopt(std::move(opened), path);
     if (state_->Db()) state_->SweepAbandonedRuns();

@@ -47,8 +47,9 @@ public:
 
     // Opens the store file, making it and its folder when missing (folder 0700, file 0600). Runs
     // whose program has gone are marked interrupted. Closes whatever this object had open first,
-    // which leaves its unfinished runs to read as interrupted.
-    StoreOpening Open(const std::string& path);
+    // which leaves its unfinished runs to read as interrupted. Opened only to be read, the store
+    // skips the check of every page that a harvest's opening makes.
+    StoreOpening Open(const std::string& path, StoreUse use = StoreUse::Write);
 
     // Records a run as running and holds its liveness lock until EndRun or this process's end.
     // The run's id; 0 on failure.

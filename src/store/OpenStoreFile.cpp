@@ -89,7 +89,8 @@ OpenedStore Settle(SqliteDb db, const std::string& path, std::span<const SchemaS
 
 }  // namespace
 
-OpenedStore OpenStoreFile(const std::string& path, std::span<const SchemaStep> schema, int busyTimeoutMs) {
+OpenedStore OpenStoreFile(const std::string& path, std::span<const SchemaStep> schema, int busyTimeoutMs,
+                          StoreUse use) {
     if (path.empty()) return Failure("no store file was named");
     std::string error;
     if (!MakePrivateFolders(FolderOf(path), &error)) return Failure(error);
@@ -104,7 +105,7 @@ OpenedStore OpenStoreFile(const std::string& path, std::span<const SchemaStep> s
             return Failure("the store file " + path + " was replaced while it was opened");
         if (sqlite3_db_readonly(db.get(), "main") == 1)
             return Failure("the store file " + path + " cannot be written");
-        switch (CheckHealth(db.get(), &error)) {
+        switch (use == StoreUse::Read ? Health::Sound : CheckHealth(db.get(), &error)) {
             case Health::Sound:
                 return Settle(std::move(db), path, schema, busyTimeoutMs, std::move(opening));
             case Health::Unreadable:

@@ -34,6 +34,9 @@ struct StoreOpening {
     std::string warning;  // worth telling though the store opened (a folder of another user left as it is)
 };
 
+// What a store is opened for: a harvest or anything else that changes it, or only reading it.
+enum class StoreUse { Write, Read };
+
 struct RunRecord {
     RunId id = 0;
     Text keyword;      // as typed
