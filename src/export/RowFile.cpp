@@ -54,7 +54,10 @@ std::string CsvQuoted(std::string_view text) {
 
 std::string CsvField(std::string_view text) {
     std::string cell = SafeCell(text);
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+    // One pass over the cell; find_first_of would search the set once for every character.
+    const bool plain = std::none_of(cell.begin(), cell.end(),
+                                    [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    if (plain) return cell;
     return CsvQuoted(cell);
 }
 

@@ -1,5 +1,7 @@
 #include "export/SafeCells.h"
 
+#include <algorithm>
+
 namespace tarvolin {
 
 namespace {
@@ -15,6 +17,12 @@ bool PhoneCharacter(char c) {
 std::size_t SequenceLength(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) return 1;
+    // Most Chinese characters: three bytes whose lead can start neither an overlong form (E0) nor
+    // a surrogate (ED), so two continuation bytes are all there is to check.
+    if (((lead >= 0xE1 && lead <= 0xEC) || lead >= 0xEE) && lead <= 0xEF && at + 2 < text.size() &&
+        (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80)
+        return 3;
     std::size_t length = 0;
     char32_t point = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -46,26 +54,36 @@ bool IsC1(std::string_view sequence) {
            static_cast<unsigned char>(sequence[1]) <= 0x9F;
 }
 
-// Walks the text's characters, handing each valid one and each control to its own step.
+// Walks the text's characters, handing each control to its step and each run of valid characters
+// between them to keep at once: most cells hold none to rewrite, and are copied in one piece.
 template <class Keep, class Control>
 std::string Rewritten(std::string_view text, Keep keep, Control control) {
     std::string out;
     out.reserve(text.size());
+    std::size_t kept = 0;  // where the run of valid characters not yet handed on starts
+    const auto flush = [&](std::size_t end) {
+        if (end > kept) keep(out, text.substr(kept, end - kept));
+    };
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceLength(text, at);
-        if (length == 0) {
-            out += kReplacement;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
             ++at;
             continue;
         }
-        const std::string_view sequence = text.substr(at, length);
-        const auto byte = static_cast<unsigned char>(sequence[0]);
-        if (byte < 0x20 || byte == 0x7F || IsC1(sequence))
-            control(out, sequence[0]);
+        const std::size_t length = SequenceLength(text, at);
+        if (length > 1 && !IsC1(text.substr(at, length))) {
+            at += length;
+            continue;
+        }
+        flush(at);
+        if (length == 0)
+            out += kReplacement;
         else
-            keep(out, sequence);
-        at += length;
+            control(out, text[at]);
+        at += std::max<std::size_t>(length, 1);
+        kept = at;
     }
+    flush(text.size());
     return out;
 }
 
@@ -107,7 +125,12 @@ std::string ListingField(std::string_view utf8) {
     } kEscapes[] = {{'\t', "\\t"}, {'\r', "\\r"}, {'\n', "\\n"}};
     return Rewritten(
         utf8,
-        [](std::string& out, std::string_view sequence) { out += sequence == "\\" ? "\\\\" : sequence; },
+        [](std::string& out, std::string_view run) {
+            for (const char c : run) {
+                if (c == '\\') out += '\\';
+                out += c;
+            }
+        },
         [](std::string& out, char c) {
             for (const auto& escape : kEscapes) {
                 if (escape.c != c) continue;
