@@ -15,7 +15,7 @@ std::u16string SubjectUnits(const Text& text);
 // units (up to twice its size) never sit side by side in full. Pieces end right after a byte below
 // 0x40, which code page 936 never uses inside a two-byte character, so the units are exactly those
 // of the whole text converted at once.
-inline constexpr std::size_t kSubjectPieceBytes = 1 << 20;
+inline constexpr std::size_t kSubjectPieceBytes = 1 << 18;
 std::u16string SubjectUnits(std::string&& bytes, std::size_t pieceBytes = kSubjectPieceBytes);
 
 }  // namespace tarvolin
