@@ -29,7 +29,7 @@ std::string HomeFolder() {
 std::string UserConfigFolder() {
     const std::string home = HomeFolder();
     const std::string config = EnvOr("XDG_CONFIG_HOME", "");
-    // A relative XDG path is invalid by the specification and ignored.
+    // A relative XDG_CONFIG_HOME is not to be used (the XDG base directory rules): the home default stands.
     if (!config.empty() && config.front() == '/') return config;
     return home.empty() ? std::string() : home + "/.config";
 }
