@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BareCrawlFloor.h"
+#include "MeasuredRun.h"
 #include "SiteContent.h"
 #include "SiteServer.h"
 #include "store/HarvestStore.h"
@@ -34,38 +35,7 @@ constexpr int kPages = 20;
 constexpr int kCompanies = kPages * demosite::kCompaniesPerPage;
 const std::string kKeyword = "灯具@total=500";
 
-struct Measured {
-    double seconds = 0;
-    long peakKb = 0;
-    int code = -1;
-};
-
-// Runs a program to its end with its output discarded; the environment gains store.
-Measured RunProcess(std::vector<std::string> argv, const std::string& store = {}) {
-    std::vector<char*> raw;
-    for (std::string& arg : argv)
-        raw.push_back(arg.data());
-    raw.push_back(nullptr);
-    const std::string variable = "TARVOLIN_STORE=" + store;
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        if (!store.empty()) ::putenv(const_cast<char*>(variable.c_str()));
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    Measured measured;
-    measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    measured.peakKb = usage.ru_maxrss;
-    measured.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return measured;
-}
+using Measured = MeasuredRun;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -75,7 +45,7 @@ double Median(std::vector<double> values) {
 double MedianStartup(const std::vector<std::string>& argv) {
     std::vector<double> seconds;
     for (int i = 0; i < kStartups; ++i)
-        seconds.push_back(RunProcess(argv).seconds);
+        seconds.push_back(RunMeasured(argv).seconds);
     return Median(seconds);
 }
 
@@ -99,7 +69,7 @@ bool FillStore(const std::string& path, int rows) {
         "'东莞市金泰灯具有限公司' || i, "
         "'黄超 经理', '0769-13316249', '18951098055', '0769-03023511', 'sales' || i || '@sina.com', "
         "'广东省东莞市塘厦镇建设路66号', 0 FROM n;";
-    const Measured filled = RunProcess({"/usr/bin/sqlite3", path, sql});
+    const Measured filled = RunMeasured({"/usr/bin/sqlite3", path, sql});
     return filled.code == 0;
 }
 
@@ -155,8 +125,8 @@ int main() {
         if (!site.Start(0)) return 1;
         const double floor = BareCurlFloor(site);
         const Measured run =
-            RunProcess({TARVOLIN_CLI, "search", kKeyword, "--site", site.Address(), "--quiet"},
-                       (folder / "run.sqlite3").string());
+            RunMeasured({TARVOLIN_CLI, "search", kKeyword, "--site", site.Address(), "--quiet"},
+                        (folder / "run.sqlite3").string());
         std::printf(
             "20-page search: tarvolin-cli %.3f s (exit %d), bare libcurl floor %.3f s: ratio %.3f "
             "(target at most 1.2)\n",
@@ -173,8 +143,9 @@ int main() {
         }
         const Measured baseline = BareXlsx((folder / "bare.xlsx").string(), rows);
         const Measured xlsx =
-            RunProcess({TARVOLIN_CLI, "export", "1", (folder / "rows.xlsx").string()}, store);
-        const Measured csv = RunProcess({TARVOLIN_CLI, "export", "1", (folder / "rows.csv").string()}, store);
+            RunMeasured({TARVOLIN_CLI, "export", "1", (folder / "rows.xlsx").string()}, store);
+        const Measured csv =
+            RunMeasured({TARVOLIN_CLI, "export", "1", (folder / "rows.csv").string()}, store);
         std::printf(
             "export of %d rows: xlsx %.3f s %ld kB peak (exit %d), csv %.3f s %ld kB peak; bare "
             "libxlsxwriter %.3f s %ld kB peak: time ratio %.2f (target at most 1.5)\n",

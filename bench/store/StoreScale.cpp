@@ -1,5 +1,7 @@
 #include "StoreScale.h"
 
+#include "MeasuredRun.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -114,53 +116,19 @@ long long ReadAll(sqlite3* db, const char* sql) {
     return bytes;
 }
 
-struct Process {
-    double seconds = 0;
-    long peakKb = 0;
-    int code = -1;
-};
-
-// Runs a program to its end, standard output into outPath (or nowhere), errors discarded.
-Process Run(std::vector<std::string> argv, const std::string& store,
-            const std::string& outPath = "/dev/null") {
-    std::vector<char*> raw;
-    for (std::string& arg : argv)
-        raw.push_back(arg.data());
-    raw.push_back(nullptr);
-    const std::string variable = "TARVOLIN_STORE=" + store;
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::putenv(const_cast<char*>(variable.c_str()));
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    Process measured;
-    measured.seconds = Seconds(start);
-    measured.peakKb = usage.ru_maxrss;
-    measured.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return measured;
-}
-
 // The better of two runs of each side, taken in turns, so a slow spell of the shared machine falls
 // on both alike.
-std::pair<Process, Process> BestOfTwo(const std::function<Process()>& ours,
-                                      const std::function<Process()>& bare) {
-    Process o = ours(), b = bare();
-    const Process o2 = ours(), b2 = bare();
+std::pair<MeasuredRun, MeasuredRun> BestOfTwo(const std::function<MeasuredRun()>& ours,
+                                              const std::function<MeasuredRun()>& bare) {
+    MeasuredRun o = ours(), b = bare();
+    const MeasuredRun o2 = ours(), b2 = bare();
     if (o2.seconds < o.seconds) o = o2;
     if (b2.seconds < b.seconds) b = b2;
     return {o, b};
 }
 
-void ReportExport(const char* what, const std::pair<Process, Process>& measured, long lines, long bareLines) {
+void ReportExport(const char* what, const std::pair<MeasuredRun, MeasuredRun>& measured, long lines,
+                  long bareLines) {
     const auto& [ours, bare] = measured;
     const double ratio = ours.seconds / bare.seconds;
     std::printf(
@@ -217,7 +185,7 @@ void ReportScale(int rows, int runs) {
                 "SELECT id, keyword, site, started, ended, outcome, pid, offered, "
                 "(SELECT count(*) FROM run_rows WHERE run = runs.id) FROM runs ORDER BY id");
     });
-    const Process cliRuns = Run({TARVOLIN_CLI, "runs"}, path);
+    const MeasuredRun cliRuns = RunMeasured({TARVOLIN_CLI, "runs"}, path);
     std::printf(
         "list %zu runs with counts: HarvestStore %.1f ms (goal <= %.0f ms: %s), bare reading the kept "
         "counts %.1f ms (ratio %.2f), bare counting every run's rows %.1f ms; tarvolin-cli runs as a "
@@ -252,10 +220,10 @@ void ReportScale(int rows, int runs) {
         std::string("SELECT ") + kColumns + " FROM run_rows ORDER BY run, position, rowid";
     const auto exportAll = BestOfTwo(
         [&] {
-            return Run({TARVOLIN_CLI, "export", "--all", out}, path);
+            return RunMeasured({TARVOLIN_CLI, "export", "--all", out}, path);
         },
         [&] {
-            return Run({"/usr/bin/sqlite3", "-csv", path, all}, path, bareOut);
+            return RunMeasured({"/usr/bin/sqlite3", "-csv", path, all}, path, bareOut);
         });
     ReportExport("export --all", exportAll, LineCount(out), LineCount(bareOut));
     // The same rule as the export's: a row is left out when its detail page, or its name with its
@@ -268,10 +236,10 @@ void ReportScale(int rows, int runs) {
         "WHERE (detail_url = '' OR u = 1) AND (company = '' OR c = 1) ORDER BY n";
     const auto exportUnique = BestOfTwo(
         [&] {
-            return Run({TARVOLIN_CLI, "export", "--all", "--unique", out}, path);
+            return RunMeasured({TARVOLIN_CLI, "export", "--all", "--unique", out}, path);
         },
         [&] {
-            return Run({"/usr/bin/sqlite3", "-csv", path, unique}, path, bareOut);
+            return RunMeasured({"/usr/bin/sqlite3", "-csv", path, unique}, path, bareOut);
         });
     ReportExport("export --all --unique", exportUnique, LineCount(out), LineCount(bareOut));
     std::filesystem::remove_all(folder);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "RunWindowActions.h"
 #include "TestSite.h"
 #include "app/DetachedThreads.h"
 #include "app/HistoryDialog.h"
@@ -71,13 +72,7 @@ protected:
         store = std::make_shared<HarvestStore>();
         ASSERT_EQ(store->Open(StorePath()).kind, StoreOpening::Ok);
         SetHarvestStore(store);
-        WindowActions actions;
-        actions.start = [](Controls& window) { StartSearch(window); };
-        actions.pause = PauseWorkers;
-        actions.resume = ResumeWorkers;
-        actions.stop = StopSearch;
-        actions.runUnderWay = SearchThreadAlive;
-        window = std::make_unique<MainWindow>(actions);
+        window = std::make_unique<MainWindow>(RunWindowActions());
         window->show();
     }
 

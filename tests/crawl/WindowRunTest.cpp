@@ -20,6 +20,7 @@
 
 #include "CrawlTestSupport.h"
 #include "SiteContent.h"
+#include "RunWindowActions.h"
 #include "TestSite.h"
 #include "app/DetachedThreads.h"
 #include "app/MainWindow.h"
@@ -58,13 +59,7 @@ protected:
         site.Use();
         MessageBoxes::ClearNextAnswers();
         MessageBoxes::ClearLog();
-        WindowActions actions;
-        actions.start = [](Controls& window) { StartSearch(window); };
-        actions.pause = PauseWorkers;
-        actions.resume = ResumeWorkers;
-        actions.stop = StopSearch;
-        actions.runUnderWay = SearchThreadAlive;
-        window = std::make_unique<MainWindow>(actions);
+        window = std::make_unique<MainWindow>(RunWindowActions());
         window->show();
     }
 
