@@ -432,7 +432,7 @@ std::string CompanyPath(const std::string& keyword, int n) {
     return "/company/" + CompanyId(keyword, n) + ".html";
 }
 
-std::optional<CompanyFields> ExpectedCompany(const std::string& keyword, int n) {
+CompanyFields ExpectedCompany(const std::string& keyword, int n) {
     const Company c = MakeCompany(ParseKeyword(keyword).core, n);
     const MissingBlock missing = MissingBlockOf(n);
     return CompanyFields{c.name,

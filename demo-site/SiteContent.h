@@ -37,10 +37,10 @@ Catalogue CatalogueFor(const std::string& keyword, const SiteOptions& options);
 
 // The seven fields of company n (counted from 0 over all pages) of a keyword, as its detail page
 // shows them (the e-mail as its visible text); a block the page lacks (a telephone or fax on some
-// companies) reads as an empty field. Always a value; kept optional for its callers.
+// companies) reads as an empty field.
 // Companies depend on the keyword without its settings, so "灯具" and "灯具@pages=2" share them.
 using CompanyFields = std::array<std::string, 7>;
-std::optional<CompanyFields> ExpectedCompany(const std::string& keyword, int n);
+CompanyFields ExpectedCompany(const std::string& keyword, int n);
 // Whether company n's link on the result page goes through a redirect.
 bool LinkRedirects(int n);
 

@@ -22,10 +22,7 @@ constexpr const char* kExportUsage =
 bool PrintRows(HarvestStore& store, const StoredRowsChoice& choice, long long* rows, bool* written) {
     const HarvestStore::RowVisitor visit = [&](const StoredRow& row) {
         if ((*rows)++ == 0) std::fputs(HeaderLine(RowFormat::Csv).c_str(), stdout);
-        RowFile::Fields fields;
-        for (int i = 0; i < kStoredFieldCount; ++i)
-            fields[i] = row.fieldsUtf8[i];
-        const std::string line = RowLine(RowFormat::Csv, fields);
+        const std::string line = RowLine(RowFormat::Csv, FieldsOf(row));
         *written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
         return *written;
     };

@@ -98,9 +98,6 @@ void RunRecording::End(RunOutcome outcome, const std::string& reason) {
             outcome = RunOutcome::Failed;
             why = failReason_;
         }
-    }
-    {
-        std::lock_guard lock(mutex_);
         endReason_ = why;
     }
     if (store_ && id_ != 0) {

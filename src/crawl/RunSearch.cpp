@@ -96,16 +96,14 @@ private:
     // Reads one of the first two result pages; false when it could not be fetched at all, which
     // is then the run's end.
     bool FirstPage(Text& page) {
-        FetchedPage fetched = FetchRunPage(SearchAddress(EncodedKeyword(controls_)));
+        const Text address = SearchAddress(EncodedKeyword(controls_));
+        FetchedPage fetched = FetchRunPage(address);
         if (fetched.Failed()) {
             unreachable_ = fetched.failure;
-            run_.recording->PageFailed(PageKind::Result, 1, SearchAddress(EncodedKeyword(controls_)),
-                                       fetched.report, fetched.failure);
+            run_.recording->PageFailed(PageKind::Result, 1, address, fetched.report, fetched.failure);
             return false;
         }
-        run_.recording->PageAnswered(PageKind::Result, SearchAddress(EncodedKeyword(controls_)),
-                                     fetched.report,
-                                     /*counted=*/false);
+        run_.recording->PageAnswered(PageKind::Result, address, fetched.report, /*counted=*/false);
         page = std::move(fetched.text);
         return true;
     }

@@ -4,14 +4,13 @@
 
 #include "shell/Controls.h"
 #include "store/StoreRecords.h"
+#include "web/FetchSettings.h"
 
 namespace tarvolin {
 
 // The Start button, on the window thread: checks the keyword, starts the run clock, prepares
 // RunState for a new run and starts the search thread. Does nothing while a run is under way.
 void StartSearch(Controls& controls);
-
-inline constexpr int kDefaultRetries = 3;
 
 // How a run started without the window's defaults goes.
 struct RunOptions {

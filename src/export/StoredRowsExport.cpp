@@ -7,6 +7,13 @@
 
 namespace tarvolin {
 
+RowFile::Fields FieldsOf(const StoredRow& row) {
+    RowFile::Fields fields;
+    for (int i = 0; i < kStoredFieldCount; ++i)
+        fields[i] = row.fieldsUtf8[i];
+    return fields;
+}
+
 bool ForEachChosenRow(HarvestStore& store, const StoredRowsChoice& choice,
                       const HarvestStore::RowVisitor& visit) {
     if (choice.run != 0 && choice.unique) return store.ForEachUniqueRowOfRun(choice.run, visit);
@@ -23,10 +30,7 @@ StoredRowsExportResult ExportStoredRows(HarvestStore& store, const StoredRowsCho
     if (!file.Open()) return result;
     bool added = true;
     const HarvestStore::RowVisitor visit = [&](const StoredRow& row) {
-        RowFile::Fields fields;
-        for (int i = 0; i < kStoredFieldCount; ++i)
-            fields[i] = row.fieldsUtf8[i];
-        added = file.Add(fields);
+        added = file.Add(FieldsOf(row));
         return added;
     };
     if (!ForEachChosenRow(store, choice, visit)) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "export/RowFile.h"
 #include "shell/Controls.h"
 #include "store/HarvestStore.h"
 #include "text/Text.h"
@@ -21,10 +22,13 @@ struct StoredRowsExportResult {
     bool written = false;
     bool nothingStored = false;  // the choice held no row, so no file was made
     long long rows = 0;
-    std::string error;   // why not, when not written
+    std::string error;       // why not, when not written
     long long cutCells = 0;  // cells cut at the most a spreadsheet cell holds
     std::string notice;      // what to tell of them beside success, in UTF-8; empty when none
 };
+
+// A stored row's seven texts as a row file takes them; views into the row.
+RowFile::Fields FieldsOf(const StoredRow& row);
 
 // Visits the chosen rows in their order, streamed; false (with the store's reason in LastError)
 // when reading failed. A visitor that answers false ends the walk early.

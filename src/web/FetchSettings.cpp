@@ -15,7 +15,7 @@ bool DefaultWait(std::chrono::milliseconds period) {
 
 struct Settings {
     std::mutex mutex;
-    FetchSettings current{3, RetryTiming{}, &DefaultWait, nullptr};
+    FetchSettings current{kDefaultRetries, RetryTiming{}, &DefaultWait, nullptr};
 };
 
 Settings& TheSettings() {

@@ -13,6 +13,7 @@ namespace tarvolin {
 // waits, and who hears of each fetch. Process-wide; set before fetching starts.
 
 // Retries after the first try of a fetch that failed transiently; 0 turns them off.
+inline constexpr int kDefaultRetries = 3;
 void SetFetchRetries(int retries);
 int FetchRetries();
 
@@ -32,7 +33,7 @@ void SetFetchObserver(FetchObserver observer);
 
 // All of the above at one moment, for one fetch.
 struct FetchSettings {
-    int retries = 3;
+    int retries = kDefaultRetries;
     RetryTiming timing;
     RetryWaiter waiter;
     FetchObserver observer;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "web/HeaderBytes.h"
+
 namespace tarvolin {
 
 namespace {
@@ -19,12 +21,6 @@ constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr"
 constexpr std::array<std::string_view, 7> kShortDays = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr std::array<std::string_view, 7> kLongDays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                        "Friday", "Saturday", "Sunday"};
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
 
 // Digits only, at most maxDigits of them.
 std::optional<long long> Number(std::string_view text, std::size_t maxDigits) {
@@ -108,7 +104,7 @@ bool IsTransient(int status, platform::InetFailure failure) {
 }
 
 std::optional<sys_seconds> ParseHttpDate(std::string_view text) {
-    const std::vector<std::string_view> w = Words(Trimmed(text));
+    const std::vector<std::string_view> w = Words(headerbytes::TrimBlanks(text));
     // "Sun, 06 Nov 1994 08:49:37 GMT" and "Sunday, 06-Nov-94 08:49:37 GMT"
     if (w.size() == 6 && w[5] == "GMT" && w[1].size() <= 2) {
         const bool fixdate = OneOf(kShortDays, w[0]) && w[3].size() == 4;
@@ -130,7 +126,7 @@ std::optional<sys_seconds> ParseHttpDate(std::string_view text) {
 }
 
 std::optional<seconds> RetryAfterWait(std::string_view value, sys_seconds now) {
-    value = Trimmed(value);
+    value = headerbytes::TrimBlanks(value);
     if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
         // Past any cap anyone would set; too many digits reads as a very long wait, not as none.
         const auto n = Number(value, 12);

@@ -41,14 +41,13 @@ TEST(ReadResultRow, ReadsTheSitesCompanyPages) {
         const std::optional<std::string> page = demosite::CompanyPage(demosite::CompanyId(keyword, n));
         ASSERT_TRUE(page.has_value());
         const std::optional<ResultRow> row = ReadResultRow(matcher, Utf8Text(*page));
-        const std::optional<demosite::CompanyFields> expected = demosite::ExpectedCompany(keyword, n);
+        const demosite::CompanyFields expected = demosite::ExpectedCompany(keyword, n);
         ASSERT_TRUE(row.has_value()) << "company " << n;
-        ASSERT_TRUE(expected.has_value());
         for (int field = 0; field < ResultRow::kFields; ++field) {
-            EXPECT_EQ(TextToUtf8(row->fields[field]), (*expected)[field])
+            EXPECT_EQ(TextToUtf8(row->fields[field]), expected[field])
                 << "company " << n << " field " << field;
         }
-        withEmptyCell += (*expected)[2].empty() || (*expected)[4].empty() ? 1 : 0;
+        withEmptyCell += expected[2].empty() || expected[4].empty() ? 1 : 0;
     }
     EXPECT_GT(withEmptyCell, 0);
 }
@@ -136,7 +135,7 @@ TEST(ReadResultRow, OnlyTheFirstMatchCounts) {
     RegexMatcher matcher;
     const std::optional<ResultRow> row = ReadResultRow(matcher, Utf8Text(first + second));
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(TextToUtf8(row->fields[0]), (*demosite::ExpectedCompany("甲", 0))[0]);
+    EXPECT_EQ(TextToUtf8(row->fields[0]), demosite::ExpectedCompany("甲", 0)[0]);
     EXPECT_FALSE(ReadResultRow(matcher, Text()).has_value());
 }
 

@@ -55,8 +55,8 @@ protected:
         const demosite::Catalogue catalogue = demosite::CatalogueFor(keyword, {});
         std::vector<std::vector<std::string>> rows;
         for (int n = 0; n < catalogue.total; ++n) {
-            if (auto fields = demosite::ExpectedCompany(keyword, n))
-                rows.emplace_back(fields->begin(), fields->end());
+            const demosite::CompanyFields fields = demosite::ExpectedCompany(keyword, n);
+            rows.emplace_back(fields.begin(), fields.end());
         }
         std::sort(rows.begin(), rows.end());
         return rows;

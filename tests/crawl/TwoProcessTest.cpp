@@ -9,10 +9,8 @@ namespace {
 
 int SiteRowCount(const std::string& keyword) {
     const demosite::Catalogue catalogue = demosite::CatalogueFor(keyword, {});
-    int rows = 0;
-    for (int n = 0; n < catalogue.total; ++n)
-        rows += demosite::ExpectedCompany(keyword, n) ? 1 : 0;
-    return rows;
+    // Every company page gives a row.
+    return catalogue.total;
 }
 
 // Two copies of the program harvesting side by side take turns on the named mutex: the site never

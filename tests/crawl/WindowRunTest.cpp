@@ -115,8 +115,8 @@ TEST_F(WindowRunTest, WholeRunFillsTheListAndReportsTheEnd) {
     const demosite::Catalogue catalogue = demosite::CatalogueFor(keyword, {});
     std::vector<std::vector<std::string>> expected;
     for (int n = 0; n < catalogue.total; ++n) {
-        if (auto fields = demosite::ExpectedCompany(keyword, n))
-            expected.emplace_back(fields->begin(), fields->end());
+        const demosite::CompanyFields fields = demosite::ExpectedCompany(keyword, n);
+        expected.emplace_back(fields.begin(), fields.end());
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(SortedRows(), expected);

@@ -178,8 +178,8 @@ std::vector<std::vector<std::string>> SiteRows(const demosite::Catalogue& catalo
     std::vector<std::vector<std::string>> rows;
     const int end = std::min(catalogue.total, demosite::Catalogue::FirstOnPage(lastPage + 1));
     for (int n = 0; n < end; ++n) {
-        if (auto fields = demosite::ExpectedCompany(kKeyword, n))
-            rows.emplace_back(fields->begin(), fields->end());
+        const demosite::CompanyFields fields = demosite::ExpectedCompany(kKeyword, n);
+        rows.emplace_back(fields.begin(), fields.end());
     }
     std::sort(rows.begin(), rows.end());
     return rows;
