@@ -95,9 +95,9 @@ std::string SkinFolder(const std::string& runtimeFolder, const std::string& temp
     return IsPrivateFolderOfOurs(folder) ? folder : std::string();
 }
 
-void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& tempFolder) {
-    if (tempFolder.empty()) return;
-    const std::string path = SkinFilePath(tempFolder);
+void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& folder) {
+    if (folder.empty()) return;
+    const std::string path = SkinFilePath(folder);
     // A failed write leaves the file that is there, and the engine is attached with that, when it
     // is ours.
     if (n >= 1 && n <= kSkinCount) ReplaceFileContents(path, SkinData(n));

@@ -33,9 +33,9 @@ std::string SkinFilePath(const std::string& tempFolder);  // exactly one '/' bef
 // another user put a file of theirs under our name first). Empty when neither can be had: an existing
 // "tarvolin-<uid>" that is not a private folder of ours is never used.
 std::string SkinFolder(const std::string& runtimeFolder, const std::string& tempFolder);
+bool WriteSkinEngine(const std::string& runDirectory);
 // Writes skin n into folder and attaches the engine with the file, but only with a regular file of
 // the user's own; an empty folder attaches nothing.
-bool WriteSkinEngine(const std::string& runDirectory);
-void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& tempFolder);
+void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& folder);
 
 }  // namespace tarvolin

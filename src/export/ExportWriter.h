@@ -25,7 +25,7 @@ void OpenExportWorkbook();
 // Saves the workbook as .xlsx under path; true when the file was written.
 bool SaveExportWorkbook(const Text& path);
 bool SaveExportWorkbookUtf8(const std::string& path);
-// Cells of the calling thread's workbook (since its OpenExportWorkbook) that WriteCell cut at the
+// Cells of the workbook now open (since OpenExportWorkbook; exports take turns) that WriteCell cut at the
 // most a spreadsheet cell holds: the application refuses a longer value, which would leave the cell empty.
 long long CellsCutInWorkbook();
 // Closes the workbooks, releases every reference and quits the application.
