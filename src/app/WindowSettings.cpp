@@ -27,6 +27,9 @@ void WindowSettings::Apply(const std::function<std::optional<QString>()>& askPas
     settings_ = LoadSettings(path_);
     password_.clear();
     passwordOnlyInMemory_ = false;
+    // The secret store may take its time (an unlock prompt) while the window already takes a
+    // Start: the proxy is in place before it is asked, so no request goes straight to the site.
+    UseCurrentProxy();
     if (!settings_.proxyUser.empty()) {
         if (std::optional<QString> kept = secrets_->Read(kProxyPasswordKey)) {
             password_ = *kept;
@@ -43,6 +46,7 @@ bool WindowSettings::Save(const Settings& settings, const QString& password, std
     if (!SaveSettings(path_, settings, error)) return false;
     settings_ = settings;
     password_ = settings.proxyUser.empty() ? QString() : password;
+    UseCurrentProxy();  // before the secret store, which may take its time
     if (password_.isEmpty())
         secrets_->Remove(kProxyPasswordKey);
     else

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -29,10 +30,12 @@ public:
     explicit FakeSecretStore(std::map<QString, QString>& kept, bool running = true)
         : kept_(kept), running_(running) {}
     std::optional<QString> Read(const QString& key) override {
+        if (whileAsked) whileAsked();
         if (!running_ || !kept_.count(key)) return std::nullopt;
         return kept_[key];
     }
     bool Write(const QString& key, const QString& secret) override {
+        if (whileAsked) whileAsked();
         if (running_) kept_[key] = secret;
         return running_;
     }
@@ -40,6 +43,9 @@ public:
         kept_.erase(key);
         return running_;
     }
+
+    // What happens meanwhile, as a Start pressed while a real store waits for its unlock prompt.
+    std::function<void()> whileAsked;
 
 private:
     std::map<QString, QString>& kept_;
@@ -194,6 +200,36 @@ TEST_F(SettingsTest, RequestsGoThroughTheChosenProxyWithItsCredentials) {
     const RunOptions options = RunOptionsFrom(settings.Current());
     EXPECT_EQ(options.detailDelay, std::chrono::milliseconds(40));
     EXPECT_EQ(options.retries, 1);
+}
+
+// A request made while the secret store is being asked, on start and on saving, already goes
+// through the chosen proxy, never straight to the site.
+TEST_F(SettingsTest, NoRequestPassesTheProxyWhileTheSecretStoreIsAsked) {
+    RecordingProxy proxy;
+    Settings chosen;
+    chosen.proxy = proxy.Address();
+    chosen.proxyUser = "tarvolin";
+    kept[kProxyPasswordKey] = QStringLiteral("s3cr@t");
+    std::string error;
+    ASSERT_TRUE(SaveSettings(path, chosen, &error)) << error;
+    CreateSharedSession();
+    const auto fetch = [] { FetchPage(Utf8Text("http://127.0.0.1:8418/company/1.html")); };
+    {
+        auto secrets = std::make_unique<FakeSecretStore>(kept);
+        secrets->whileAsked = fetch;
+        WindowSettings starting(path, std::move(secrets));
+        starting.Apply(nullptr);
+    }
+    DestroySharedSession();  // a fresh session, with no proxy of the start's
+    CreateSharedSession();
+    {
+        auto secrets = std::make_unique<FakeSecretStore>(kept);
+        secrets->whileAsked = fetch;
+        WindowSettings saving(path, std::move(secrets));
+        ASSERT_TRUE(saving.Save(chosen, QStringLiteral("s3cr@t"), &error)) << error;
+    }
+    DestroySharedSession();
+    EXPECT_EQ(proxy.Targets().size(), 2u);
 }
 
 }  // namespace
