@@ -1,7 +1,7 @@
 // The whole process's peak resident size (VmHWM, as wait4 reports it) of `tarvolin-cli search`
 // and of a search through the window offscreen (bench_window_search), against a site whose one
 // company page is past the 64 MiB body cap: 50, 100 and 200 MB, and an endless chunked body, each
-// as ASCII and as Chinese markup. The goal is at most twice the cap plus the peak of the same
+// as ASCII, as Chinese and as mostly ASCII markup. The goal is at most twice the cap plus the peak of the same
 // program's run against a company page of normal size.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,6 +41,13 @@ const std::string kNormalPage =
 // The detail pattern's opening again and again, never the whole block.
 const std::string kAscii = "<div class=\"mp4\"><b>company</b><br><br><span class=\"mtext\">x</span>\n";
 const std::string kChinese = "<div class=\"mp4\"><b>公司名称有限公司</b><br><br>联系人张先生\n";
+// ASCII with a Chinese line now and then: the page can no longer be matched as its own bytes.
+const std::string kMixed = [] {
+    std::string piece;
+    for (int i = 0; i < 1000; ++i)
+        piece += kAscii;
+    return piece + "公司\n";
+}();
 
 struct Case {
     std::string name;
@@ -110,7 +117,7 @@ long PeakOf(const std::vector<std::string>& command, const fs::path& home) {
 
 int main(int, char** argv) {
     std::vector<Case> cases = {{"normal", nullptr, 0}};
-    for (const auto& [kind, piece] : {std::pair{"ascii", &kAscii}, std::pair{"chinese", &kChinese}}) {
+    for (const auto& [kind, piece] : {std::pair{"ascii", &kAscii}, std::pair{"chinese", &kChinese}, std::pair{"mixed", &kMixed}}) {
         for (const std::size_t mb : {50, 100, 200, 0})
             cases.push_back(
                 {std::string(kind) + "-" + (mb ? std::to_string(mb) + "MB" : "endless"), piece, mb});

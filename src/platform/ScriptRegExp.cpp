@@ -4,9 +4,14 @@
 
 namespace tarvolin::platform {
 
-std::u16string_view MatchCollection::Text(const UnitSpan& span) const {
+std::u16string MatchCollection::Text(const UnitSpan& span) const {
     if (span.begin == kUnsetUnit) return {};
-    return std::u16string_view(*subject_).substr(span.begin, span.end - span.begin);
+    if (asciiSubject_) {
+        const std::string_view bytes =
+            std::string_view(*asciiSubject_).substr(span.begin, span.end - span.begin);
+        return std::u16string(bytes.begin(), bytes.end());
+    }
+    return std::u16string(std::u16string_view(*subject_).substr(span.begin, span.end - span.begin));
 }
 
 std::optional<Match> MatchCollection::Item(int index) const {
@@ -14,8 +19,12 @@ std::optional<Match> MatchCollection::Item(int index) const {
     return Match(this, index);
 }
 
-std::u16string_view Match::Value() const {
+std::u16string Match::Value() const {
     return owner_->Text(owner_->SpanOf(index_, 0));
+}
+
+UnitSpan Match::Span() const {
+    return owner_->SpanOf(index_, 0);
 }
 
 int Match::FirstIndex() const {
@@ -23,16 +32,22 @@ int Match::FirstIndex() const {
 }
 
 int Match::Length() const {
-    return static_cast<int>(Value().size());
+    const UnitSpan span = Span();
+    return static_cast<int>(span.end - span.begin);
 }
 
 SubMatches Match::SubMatches() const {
     return platform::SubMatches(owner_, index_, owner_->groups_);
 }
 
-std::optional<std::u16string_view> SubMatches::Item(int index) const {
+std::optional<std::u16string> SubMatches::Item(int index) const {
     if (index < 0 || index >= count_) return std::nullopt;
     return owner_->Text(owner_->SpanOf(match_, index + 1));
+}
+
+std::optional<UnitSpan> SubMatches::Span(int index) const {
+    if (index < 0 || index >= count_) return std::nullopt;
+    return owner_->SpanOf(match_, index + 1);
 }
 
 namespace {
@@ -95,10 +110,25 @@ std::shared_ptr<MatchCollection> ScriptRegExp::Execute(std::shared_ptr<const std
     if (!script_regexp::FindMatches(pattern_, OptionsOf(*this), *subject, found)) return nullptr;
     auto collection = std::make_shared<MatchCollection>();
     collection->subject_ = std::move(subject);
-    collection->groups_ = found.groups;
-    collection->count_ = static_cast<int>(found.spans.size() / (found.groups + 1));
-    collection->spans_ = std::move(found.spans);
+    collection->Take(std::move(found));
     return collection;
+}
+
+std::shared_ptr<MatchCollection> ScriptRegExp::ExecuteAscii(
+    std::shared_ptr<const std::string> subject) const {
+    if (!subject) subject = std::make_shared<const std::string>();
+    script_regexp::Matches found;
+    if (!script_regexp::FindAsciiMatches(pattern_, OptionsOf(*this), *subject, found)) return nullptr;
+    auto collection = std::make_shared<MatchCollection>();
+    collection->asciiSubject_ = std::move(subject);
+    collection->Take(std::move(found));
+    return collection;
+}
+
+void MatchCollection::Take(script_regexp::Matches&& found) {
+    groups_ = found.groups;
+    count_ = static_cast<int>(found.spans.size() / (found.groups + 1));
+    spans_ = std::move(found.spans);
 }
 
 std::optional<std::u16string> ScriptRegExp::Replace(std::u16string_view subject,

@@ -13,6 +13,9 @@
 namespace tarvolin::platform {
 
 class MatchCollection;
+namespace script_regexp {
+struct Matches;
+}
 
 // What one Execute or Replace may spend over its whole subject unless told otherwise. The
 // program's own patterns need milliseconds even on pages of megabytes.
@@ -31,7 +34,9 @@ class SubMatches {
 public:
     int Count() const { return count_; }
     // The group's text; empty for a group that took no part, nullopt outside the collection.
-    std::optional<std::u16string_view> Item(int index) const;
+    std::optional<std::u16string> Item(int index) const;
+    // Where the group lies; nullopt outside the collection.
+    std::optional<UnitSpan> Span(int index) const;
 
 private:
     friend class Match;
@@ -45,7 +50,8 @@ private:
 // One match; valid while its collection lives.
 class Match {
 public:
-    std::u16string_view Value() const;
+    std::u16string Value() const;
+    UnitSpan Span() const;
     int FirstIndex() const;
     int Length() const;
     platform::SubMatches SubMatches() const;
@@ -57,7 +63,7 @@ private:
     int index_;
 };
 
-// The matches of one Execute, left to right. Holds the subject, so texts are views into it.
+// The matches of one Execute, left to right. Holds the subject the texts are taken from.
 class MatchCollection {
 public:
     int Count() const { return count_; }
@@ -67,12 +73,15 @@ private:
     friend class ScriptRegExp;
     friend class Match;
     friend class SubMatches;
-    std::u16string_view Text(const UnitSpan& span) const;
+    std::u16string Text(const UnitSpan& span) const;
+    void Take(script_regexp::Matches&& found);
     const UnitSpan& SpanOf(int match, int group) const {
         return spans_[static_cast<std::size_t>(match) * (groups_ + 1) + group];
     }
 
+    // One of the two: the units, or a subject of ASCII bytes.
     std::shared_ptr<const std::u16string> subject_;
+    std::shared_ptr<const std::string> asciiSubject_;
     int groups_ = 0;
     int count_ = 0;
     std::vector<UnitSpan> spans_;  // per match: the whole match, then each group
@@ -97,6 +106,9 @@ public:
     // rejects the pattern or gives up on the subject (a limit or the budget is reached). A limit
     // met at a start position after some matches ends the search there with the matches found.
     std::shared_ptr<MatchCollection> Execute(std::shared_ptr<const std::u16string> subject) const;
+    // The same over a subject whose every byte is below 0x80, each the unit of the same value:
+    // the same matches as over its UTF-16 form, without making that form.
+    std::shared_ptr<MatchCollection> ExecuteAscii(std::shared_ptr<const std::string> subject) const;
 
     // The subject with the matches replaced by replacement, in which $$, $&, $`, $' and $n / $nn
     // stand for "$", the match, the text before it, the text after it and a group. Null as Execute,

@@ -1,6 +1,8 @@
 #include "platform/ScriptRegExpEngine.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 16
+// Both code unit widths: 16 bits for the dialect's subjects, 8 bits for a subject of ASCII only,
+// which is matched as its own bytes rather than as a UTF-16 copy twice its size.
+#define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
 
 #include <time.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -21,26 +24,84 @@ namespace {
 static_assert(sizeof(PCRE2_UCHAR16) == sizeof(char16_t));
 static_assert(kUnsetUnit == PCRE2_UNSET);
 
-struct CodeFree {
-    void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+// The library's calls for one code unit width, under one set of names.
+struct Units16 {
+    using Unit = char16_t;
+    using Code = pcre2_code_16;
+    using MatchData = pcre2_match_data_16;
+    using CompileContext = pcre2_compile_context_16;
+    using MatchContext = pcre2_match_context_16;
+    using JitStack = pcre2_jit_stack_16;
+    using CalloutBlock = pcre2_callout_block_16;
+    using Subject = PCRE2_SPTR16;
+    static constexpr auto kCodeFree = pcre2_code_free_16;
+    static constexpr auto kMatchDataFree = pcre2_match_data_free_16;
+    static constexpr auto kCompileContextFree = pcre2_compile_context_free_16;
+    static constexpr auto kMatchContextFree = pcre2_match_context_free_16;
+    static constexpr auto kJitStackFree = pcre2_jit_stack_free_16;
+    static constexpr auto kCompileContextCreate = pcre2_compile_context_create_16;
+    static constexpr auto kMatchContextCreate = pcre2_match_context_create_16;
+    static constexpr auto kJitStackCreate = pcre2_jit_stack_create_16;
+    static constexpr auto kJitStackAssign = pcre2_jit_stack_assign_16;
+    static constexpr auto kSetNewline = pcre2_set_newline_16;
+    static constexpr auto kSetCallout = pcre2_set_callout_16;
+    static constexpr auto kCompile = pcre2_compile_16;
+    static constexpr auto kJitCompile = pcre2_jit_compile_16;
+    static constexpr auto kPatternInfo = pcre2_pattern_info_16;
+    static constexpr auto kMatchDataCreate = pcre2_match_data_create_16;
+    static constexpr auto kOvectorCount = pcre2_get_ovector_count_16;
+    static constexpr auto kOvectorPointer = pcre2_get_ovector_pointer_16;
+    static constexpr auto kMatch = pcre2_match_16;
+    // The pattern as this width compiles it.
+    static std::u16string Pattern(std::u16string_view pattern) { return std::u16string(pattern); }
 };
-struct MatchDataFree {
-    void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+
+struct Units8 {
+    using Unit = char;
+    using Code = pcre2_code_8;
+    using MatchData = pcre2_match_data_8;
+    using CompileContext = pcre2_compile_context_8;
+    using MatchContext = pcre2_match_context_8;
+    using JitStack = pcre2_jit_stack_8;
+    using CalloutBlock = pcre2_callout_block_8;
+    using Subject = PCRE2_SPTR8;
+    static constexpr auto kCodeFree = pcre2_code_free_8;
+    static constexpr auto kMatchDataFree = pcre2_match_data_free_8;
+    static constexpr auto kCompileContextFree = pcre2_compile_context_free_8;
+    static constexpr auto kMatchContextFree = pcre2_match_context_free_8;
+    static constexpr auto kJitStackFree = pcre2_jit_stack_free_8;
+    static constexpr auto kCompileContextCreate = pcre2_compile_context_create_8;
+    static constexpr auto kMatchContextCreate = pcre2_match_context_create_8;
+    static constexpr auto kJitStackCreate = pcre2_jit_stack_create_8;
+    static constexpr auto kJitStackAssign = pcre2_jit_stack_assign_8;
+    static constexpr auto kSetNewline = pcre2_set_newline_8;
+    static constexpr auto kSetCallout = pcre2_set_callout_8;
+    static constexpr auto kCompile = pcre2_compile_8;
+    static constexpr auto kJitCompile = pcre2_jit_compile_8;
+    static constexpr auto kPatternInfo = pcre2_pattern_info_8;
+    static constexpr auto kMatchDataCreate = pcre2_match_data_create_8;
+    static constexpr auto kOvectorCount = pcre2_get_ovector_count_8;
+    static constexpr auto kOvectorPointer = pcre2_get_ovector_pointer_8;
+    static constexpr auto kMatch = pcre2_match_8;
+    // Each unit becomes one byte, so the pattern keeps its shape (a quantifier still follows what
+    // it followed, a range keeps its ends in order). A unit past 0xFF becomes 0xFF: neither can
+    // be in a subject of ASCII, and without UTF or UCP mode neither has a case, so each matches
+    // exactly the ASCII characters the other matches, inside classes and ranges too.
+    static std::string Pattern(std::u16string_view pattern) {
+        std::string bytes(pattern.size(), '\0');
+        std::transform(pattern.begin(), pattern.end(), bytes.begin(),
+                       [](char16_t unit) { return static_cast<char>(std::min<char16_t>(unit, 0xFF)); });
+        return bytes;
+    }
 };
-struct CompileContextFree {
-    void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
+
+template <auto Release>
+struct Freed {
+    template <typename T>
+    void operator()(T* p) const {
+        Release(p);
+    }
 };
-struct MatchContextFree {
-    void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
-};
-struct JitStackFree {
-    void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
-};
-using Code = std::unique_ptr<pcre2_code, CodeFree>;
-using MatchData = std::unique_ptr<pcre2_match_data, MatchDataFree>;
-using CompileContext = std::unique_ptr<pcre2_compile_context, CompileContextFree>;
-using MatchContext = std::unique_ptr<pcre2_match_context, MatchContextFree>;
-using JitStack = std::unique_ptr<pcre2_jit_stack, JitStackFree>;
 
 // The dialect's reading of a pattern:
 // - \uXXXX and \xHH as in the dialect (anything else after \u or \x is the letter itself);
@@ -56,11 +117,6 @@ std::uint32_t CompileOptions(const Options& options) {
     flags |= options.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
     return flags;
 }
-
-struct Compiled {
-    Code code;
-    int groups = 0;
-};
 
 // PCRE2 limits the work at each start position, not over a whole run: a pattern that spends
 // just under the limit at every position of a long subject runs for seconds. So every compiled
@@ -151,46 +207,55 @@ private:
     std::chrono::nanoseconds nextSafePoint_;
 };
 
-int OnCallout(pcre2_callout_block* /*block*/, void* watch) {
+template <typename CalloutBlock>
+int OnCallout(CalloutBlock* /*block*/, void* watch) {
     return static_cast<Watch*>(watch)->Allows() ? 0 : PCRE2_ERROR_CALLOUT;
 }
 
-// Everything one thread needs to match: its compiled patterns, contexts, JIT stack, match data.
+template <typename W>
+struct Compiled {
+    std::unique_ptr<typename W::Code, Freed<W::kCodeFree>> code;
+    int groups = 0;
+};
+
+// Everything one thread needs to match in one width: its compiled patterns, contexts, JIT stack,
+// match data.
+template <typename W>
 class ThreadEngine {
 public:
     ThreadEngine()
-        : compileContext_(pcre2_compile_context_create(nullptr)),
-          matchContext_(pcre2_match_context_create(nullptr)),
-          jitStack_(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr)) {
-        if (compileContext_) pcre2_set_newline(compileContext_.get(), PCRE2_NEWLINE_LF);
-        if (matchContext_ && jitStack_) pcre2_jit_stack_assign(matchContext_.get(), nullptr, jitStack_.get());
+        : compileContext_(W::kCompileContextCreate(nullptr)),
+          matchContext_(W::kMatchContextCreate(nullptr)),
+          jitStack_(W::kJitStackCreate(kJitStackStart, kJitStackMax, nullptr)) {
+        if (compileContext_) W::kSetNewline(compileContext_.get(), PCRE2_NEWLINE_LF);
+        if (matchContext_ && jitStack_) W::kJitStackAssign(matchContext_.get(), nullptr, jitStack_.get());
     }
 
-    const Compiled* Find(std::u16string_view pattern, std::uint32_t flags) {
+    const Compiled<W>* Find(std::u16string_view pattern, std::uint32_t flags) {
         std::u16string key(1, static_cast<char16_t>(flags & 0xFFFF));
         key += static_cast<char16_t>(flags >> 16);
         key += pattern;
         auto found = cache_.find(key);
         if (found != cache_.end()) return &found->second;
-        Compiled compiled = Compile(pattern, flags);
+        Compiled<W> compiled = Compile(pattern, flags);
         if (!compiled.code) return nullptr;
         if (cache_.size() >= kCacheLimit) cache_.clear();
         return &cache_.emplace(std::move(key), std::move(compiled)).first->second;
     }
 
-    pcre2_match_data* MatchDataFor(int groups) {
+    typename W::MatchData* MatchDataFor(int groups) {
         const auto pairs = static_cast<std::uint32_t>(groups) + 1;
-        if (!matchData_ || pcre2_get_ovector_count(matchData_.get()) < pairs)
-            matchData_.reset(pcre2_match_data_create(pairs, nullptr));
+        if (!matchData_ || W::kOvectorCount(matchData_.get()) < pairs)
+            matchData_.reset(W::kMatchDataCreate(pairs, nullptr));
         return matchData_.get();
     }
 
     // The match context with the run's watch as its callout; the callout is cleared again when
     // the returned guard goes, so no context ever points at a watch that is gone.
     auto Watched(Watch& watch) {
-        if (matchContext_) pcre2_set_callout(matchContext_.get(), OnCallout, &watch);
-        auto clear = [](pcre2_match_context* context) { pcre2_set_callout(context, nullptr, nullptr); };
-        return std::unique_ptr<pcre2_match_context, decltype(clear)>(matchContext_.get(), clear);
+        if (matchContext_) W::kSetCallout(matchContext_.get(), OnCallout<typename W::CalloutBlock>, &watch);
+        auto clear = [](typename W::MatchContext* context) { W::kSetCallout(context, nullptr, nullptr); };
+        return std::unique_ptr<typename W::MatchContext, decltype(clear)>(matchContext_.get(), clear);
     }
 
 private:
@@ -200,35 +265,37 @@ private:
 
     // The pattern with its start callout; the pattern as given only where the callout cannot go
     // in front of it (it then runs with a check between matches only).
-    Compiled Compile(std::u16string_view pattern, std::uint32_t flags) const {
-        Compiled compiled = CompileAsGiven(WithStartCallout(pattern), flags);
+    Compiled<W> Compile(std::u16string_view pattern, std::uint32_t flags) const {
+        Compiled<W> compiled = CompileAsGiven(WithStartCallout(pattern), flags);
         return compiled.code ? std::move(compiled) : CompileAsGiven(pattern, flags);
     }
 
-    Compiled CompileAsGiven(std::u16string_view pattern, std::uint32_t flags) const {
+    Compiled<W> CompileAsGiven(std::u16string_view pattern, std::uint32_t flags) const {
+        const auto units = W::Pattern(pattern);
         int error = 0;
         PCRE2_SIZE errorOffset = 0;
-        Compiled compiled;
-        compiled.code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR16>(pattern.data()), pattern.size(),
-                                          flags, &error, &errorOffset, compileContext_.get()));
+        Compiled<W> compiled;
+        compiled.code.reset(W::kCompile(reinterpret_cast<typename W::Subject>(units.data()), units.size(),
+                                        flags, &error, &errorOffset, compileContext_.get()));
         if (!compiled.code) return compiled;
         // Without the JIT (a platform that lacks it) the interpreter gives the same results.
-        pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE);
+        W::kJitCompile(compiled.code.get(), PCRE2_JIT_COMPLETE);
         std::uint32_t groups = 0;
-        pcre2_pattern_info(compiled.code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
+        W::kPatternInfo(compiled.code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
         compiled.groups = static_cast<int>(groups);
         return compiled;
     }
 
-    CompileContext compileContext_;
-    MatchContext matchContext_;
-    JitStack jitStack_;
-    MatchData matchData_;
-    std::unordered_map<std::u16string, Compiled> cache_;
+    std::unique_ptr<typename W::CompileContext, Freed<W::kCompileContextFree>> compileContext_;
+    std::unique_ptr<typename W::MatchContext, Freed<W::kMatchContextFree>> matchContext_;
+    std::unique_ptr<typename W::JitStack, Freed<W::kJitStackFree>> jitStack_;
+    std::unique_ptr<typename W::MatchData, Freed<W::kMatchDataFree>> matchData_;
+    std::unordered_map<std::u16string, Compiled<W>> cache_;
 };
 
-ThreadEngine& Engine() {
-    thread_local ThreadEngine engine;
+template <typename W>
+ThreadEngine<W>& Engine() {
+    thread_local ThreadEngine<W> engine;
     return engine;
 }
 
@@ -246,26 +313,22 @@ bool IsLimitOfOnePosition(int code) {
            code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_JIT_STACKLIMIT;
 }
 
-}  // namespace
-
-bool FindMatches(std::u16string_view pattern, const Options& options, std::u16string_view subject,
-                 Matches& result) {
-    result = Matches();
-    ThreadEngine& engine = Engine();
-    const Compiled* compiled = engine.Find(pattern, CompileOptions(options));
-    if (!compiled) return false;
-    pcre2_match_data* data = engine.MatchDataFor(compiled->groups);
+template <typename W>
+bool Run(const Compiled<W>& compiled, const Options& options,
+         std::basic_string_view<typename W::Unit> subject, Matches& result) {
+    ThreadEngine<W>& engine = Engine<W>();
+    typename W::MatchData* data = engine.MatchDataFor(compiled.groups);
     if (!data) return false;
-    result.groups = compiled->groups;
-    const auto* units = reinterpret_cast<PCRE2_SPTR16>(subject.data());
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    result.groups = compiled.groups;
+    const auto units = reinterpret_cast<typename W::Subject>(subject.data());
+    const PCRE2_SIZE* ovector = W::kOvectorPointer(data);
     Watch watch(options.budget);
     const auto context = engine.Watched(watch);
     PCRE2_SIZE start = 0;
     while (start <= subject.size()) {
         if (!watch.Allows()) return false;
         const int found =
-            pcre2_match(compiled->code.get(), units, subject.size(), start, 0, data, context.get());
+            W::kMatch(compiled.code.get(), units, subject.size(), start, 0, data, context.get());
         if (found == PCRE2_ERROR_NOMATCH) break;
         if (found < 0) {
             // A start position that trips a limit ends the run there; the matches before it are
@@ -274,12 +337,48 @@ bool FindMatches(std::u16string_view pattern, const Options& options, std::u16st
             result.complete = false;
             break;
         }
-        Record(ovector, found, compiled->groups, result.spans);
+        Record(ovector, found, compiled.groups, result.spans);
         if (!options.global) break;
         // Resume where the match ended; an empty match steps one unit on.
         start = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
     }
     return true;
+}
+
+// Units past 0xFF that are not plain characters in a pattern: pattern white space, which extended
+// mode skips, and line separators, which can end a comment. Turned into 0xFF they would become
+// characters, so a pattern with one is matched in 16 bits.
+bool NarrowsFaithfully(std::u16string_view pattern) {
+    return std::none_of(pattern.begin(), pattern.end(), [](char16_t unit) {
+        return unit == 0x200E || unit == 0x200F || unit == 0x2028 || unit == 0x2029;
+    });
+}
+
+}  // namespace
+
+bool FindMatches(std::u16string_view pattern, const Options& options, std::u16string_view subject,
+                 Matches& result) {
+    result = Matches();
+    const Compiled<Units16>* compiled = Engine<Units16>().Find(pattern, CompileOptions(options));
+    return compiled && Run(*compiled, options, subject, result);
+}
+
+bool FindAsciiMatches(std::u16string_view pattern, const Options& options, std::string_view subject,
+                      Matches& result) {
+    result = Matches();
+    const std::uint32_t flags = CompileOptions(options);
+    // The pattern is the dialect's as it reads in 16 bits: one it rejects is rejected here too.
+    const Compiled<Units16>* wide = Engine<Units16>().Find(pattern, flags);
+    if (!wide) return false;
+    // UTF and UCP mode (which a pattern can ask for) read units past 0x7F differently in the two
+    // widths; such a pattern is matched in 16 bits, as is one the 8-bit library rejects (a
+    // character past 0xFF written as an escape, for one).
+    const Compiled<Units8>* narrow =
+        NarrowsFaithfully(pattern) ? Engine<Units8>().Find(pattern, flags | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP)
+                                   : nullptr;
+    if (narrow) return Run(*narrow, options, subject, result);
+    const std::u16string units(subject.begin(), subject.end());
+    return Run(*wide, options, std::u16string_view(units), result);
 }
 
 }  // namespace tarvolin::platform::script_regexp

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ScriptRegExp.h"
 
 // The matching engine behind ScriptRegExp: PCRE2's 16-bit library without UTF mode, set up to
-// read patterns the way the scripting dialect does.
+// read patterns the way the scripting dialect does; its 8-bit library for a subject of ASCII only.
 namespace tarvolin::platform::script_regexp {
 
 struct Options {
@@ -35,5 +36,10 @@ struct Matches {
 // Compiled patterns are kept per thread, so running the same pattern again costs no compilation.
 bool FindMatches(std::u16string_view pattern, const Options& options, std::u16string_view subject,
                  Matches& result);
+
+// The same over a subject whose every byte is below 0x80, each the unit of the same value: the
+// same matches as over its UTF-16 form, found without making that form (twice the subject's size).
+bool FindAsciiMatches(std::u16string_view pattern, const Options& options, std::string_view subject,
+                      Matches& result);
 
 }  // namespace tarvolin::platform::script_regexp

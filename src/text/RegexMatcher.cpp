@@ -41,18 +41,6 @@ Text TextOf(std::u16string_view units) {
     return Utf16ToGbk(BytesOf(units));
 }
 
-// The 0-based byte position in the subject's Text of the first occurrence of found at or after
-// the match that begins at unit firstIndex; -1 when it is not there. The search starts at the
-// match's own byte position (the Text of the units before it), so that it begins on a character
-// boundary and cannot step past the match.
-int PositionOf(const std::u16string& subject, const Text& found, int firstIndex) {
-    const std::u16string_view units(subject);
-    const int matchStart = Utf16ToGbk(BytesOf(units.substr(0, firstIndex))).length() + 1;
-    if (found.empty()) return matchStart - 1;  // an empty text is placed at the match
-    const int at = FindText(Utf16ToGbk(BytesOf(units)), found, matchStart, false);
-    return at < 0 ? -1 : at - 1;
-}
-
 }  // namespace
 
 RegexMatcher::RegexMatcher() : budget_(platform::kDefaultExecuteBudget) {}
@@ -62,26 +50,54 @@ RegexMatcher& RegexMatcher::operator=(const RegexMatcher& other) = default;
 
 bool RegexMatcher::ExecutePattern(const Text& pattern, const Text& subject, bool caseSensitive,
                                   bool multiline, bool global) {
-    return Execute(pattern, SubjectUnits(subject), caseSensitive, multiline, global);
+    if (IsAsciiOnly(subject.view()))
+        return ExecuteAscii(pattern, std::string(subject.bytes()), caseSensitive, multiline, global);
+    return ExecuteUnits(pattern, SubjectUnits(subject), caseSensitive, multiline, global);
 }
 
 bool RegexMatcher::ExecutePattern(const Text& pattern, Text&& subject, bool caseSensitive, bool multiline,
                                   bool global) {
-    return Execute(pattern, SubjectUnits(std::move(subject).TakeBytes()), caseSensitive, multiline, global);
+    std::string bytes = std::move(subject).TakeBytes();
+    if (IsAsciiOnly(bytes)) return ExecuteAscii(pattern, std::move(bytes), caseSensitive, multiline, global);
+    return ExecuteUnits(pattern, SubjectUnits(std::move(bytes)), caseSensitive, multiline, global);
 }
 
-bool RegexMatcher::Execute(const Text& pattern, std::u16string&& subject, bool caseSensitive, bool multiline,
-                           bool global) {
-    regex_.reset();
-    matches_.reset();
+std::shared_ptr<platform::ScriptRegExp> RegexMatcher::Prepared(const Text& pattern, bool caseSensitive,
+                                                               bool multiline, bool global) const {
     auto regex = std::make_shared<platform::ScriptRegExp>();
     regex->SetIgnoreCase(!caseSensitive);
     regex->SetMultiline(multiline);
     regex->SetGlobal(global);
     regex->SetBudget(budget_);
     regex->SetPattern(UnitsOf(pattern));
+    return regex;
+}
+
+bool RegexMatcher::ExecuteUnits(const Text& pattern, std::u16string&& subject, bool caseSensitive,
+                                bool multiline, bool global) {
+    regex_.reset();
+    matches_.reset();
+    asciiSubject_.reset();
+    auto regex = Prepared(pattern, caseSensitive, multiline, global);
     subject_ = std::make_shared<const std::u16string>(std::move(subject));
-    matches_ = regex->Execute(subject_);
+    auto matches = regex->Execute(subject_);
+    return Keep(std::move(regex), std::move(matches));
+}
+
+bool RegexMatcher::ExecuteAscii(const Text& pattern, std::string&& subject, bool caseSensitive,
+                                bool multiline, bool global) {
+    regex_.reset();
+    matches_.reset();
+    subject_.reset();
+    auto regex = Prepared(pattern, caseSensitive, multiline, global);
+    asciiSubject_ = std::make_shared<const std::string>(std::move(subject));
+    auto matches = regex->ExecuteAscii(asciiSubject_);
+    return Keep(std::move(regex), std::move(matches));
+}
+
+bool RegexMatcher::Keep(std::shared_ptr<platform::ScriptRegExp> regex,
+                        std::shared_ptr<platform::MatchCollection> matches) {
+    matches_ = std::move(matches);
     // A matcher whose execute failed answers every query, its pattern included, with empty values.
     if (matches_) regex_ = std::move(regex);
     return matches_ != nullptr;
@@ -92,9 +108,35 @@ Text RegexMatcher::GetPattern() const {
 }
 
 Text RegexMatcher::ReplaceMatches(const Text& replacement) const {
-    if (!regex_ || !subject_) return Text();
-    const std::optional<std::u16string> replaced = regex_->Replace(*subject_, UnitsOf(replacement));
+    if (!regex_ || (!subject_ && !asciiSubject_)) return Text();
+    const std::u16string asciiUnits =
+        asciiSubject_ ? std::u16string(asciiSubject_->begin(), asciiSubject_->end()) : std::u16string();
+    const std::u16string_view subject =
+        asciiSubject_ ? std::u16string_view(asciiUnits) : std::u16string_view(*subject_);
+    const std::optional<std::u16string> replaced = regex_->Replace(subject, UnitsOf(replacement));
     return replaced ? TextOf(*replaced) : Text();
+}
+
+Text RegexMatcher::TextAt(std::size_t begin, std::size_t end) const {
+    if (begin == platform::kUnsetUnit) return Text();
+    if (asciiSubject_) return Text::FromBytesUnchecked(asciiSubject_->substr(begin, end - begin));
+    return TextOf(std::u16string_view(*subject_).substr(begin, end - begin));
+}
+
+// The first occurrence of found at or after the match that begins at unit matchBegin. The search
+// starts at the match's own byte position (the Text of the units before it), so that it begins on
+// a character boundary and cannot step past the match.
+int RegexMatcher::PositionOf(const Text& found, std::size_t matchBegin) const {
+    if (asciiSubject_) {
+        if (found.empty()) return static_cast<int>(matchBegin);
+        const std::size_t at = asciiSubject_->find(found.bytes(), matchBegin);
+        return at == std::string::npos ? -1 : static_cast<int>(at);
+    }
+    const std::u16string_view units(*subject_);
+    const int matchStart = Utf16ToGbk(BytesOf(units.substr(0, matchBegin))).length() + 1;
+    if (found.empty()) return matchStart - 1;  // an empty text is placed at the match
+    const int at = FindText(Utf16ToGbk(BytesOf(units)), found, matchStart, false);
+    return at < 0 ? -1 : at - 1;
 }
 
 int RegexMatcher::MatchCount() const {
@@ -107,21 +149,22 @@ Text RegexMatcher::MatchText(int matchIndex, int* position) const {
         if (position) *position = -1;
         return Text();
     }
-    Text text = TextOf(match->Value());
-    if (position) *position = PositionOf(*subject_, text, match->FirstIndex());
+    const platform::UnitSpan span = match->Span();
+    Text text = TextAt(span.begin, span.end);
+    if (position) *position = PositionOf(text, span.begin);
     return text;
 }
 
 Text RegexMatcher::SubMatchText(int matchIndex, int groupIndex, int* position) const {
     const std::optional<platform::Match> match = matches_ ? matches_->Item(matchIndex - 1) : std::nullopt;
-    const std::optional<std::u16string_view> group =
-        match ? match->SubMatches().Item(groupIndex - 1) : std::optional<std::u16string_view>();
+    const std::optional<platform::UnitSpan> group =
+        match ? match->SubMatches().Span(groupIndex - 1) : std::optional<platform::UnitSpan>();
     if (!group) {
         if (position) *position = -1;
         return Text();
     }
-    Text text = TextOf(*group);
-    if (position) *position = PositionOf(*subject_, text, match->FirstIndex());
+    Text text = TextAt(group->begin, group->end);
+    if (position) *position = PositionOf(text, match->Span().begin);
     return text;
 }
 

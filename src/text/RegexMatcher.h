@@ -43,14 +43,26 @@ public:
     std::chrono::milliseconds ExecuteBudget() const { return budget_; }
 
 private:
-    bool Execute(const Text& pattern, std::u16string&& subject, bool caseSensitive, bool multiline,
-                 bool global);
+    std::shared_ptr<platform::ScriptRegExp> Prepared(const Text& pattern, bool caseSensitive, bool multiline,
+                                                     bool global) const;
+    bool ExecuteUnits(const Text& pattern, std::u16string&& subject, bool caseSensitive, bool multiline,
+                      bool global);
+    bool ExecuteAscii(const Text& pattern, std::string&& subject, bool caseSensitive, bool multiline,
+                      bool global);
+    bool Keep(std::shared_ptr<platform::ScriptRegExp> regex,
+              std::shared_ptr<platform::MatchCollection> matches);
+    // The text of a span of the subject, and where it is in the subject's Text (0-based; -1 when
+    // it is not there).
+    Text TextAt(std::size_t begin, std::size_t end) const;
+    int PositionOf(const Text& found, std::size_t matchBegin) const;
 
     std::shared_ptr<platform::ScriptRegExp> regex_;
     std::shared_ptr<platform::MatchCollection> matches_;
-    // The subject of the last execute as UTF-16 units. The match collection reads its texts from
+    // The subject of the last execute: its UTF-16 units, or, for a subject of ASCII only, its own
+    // bytes, which are its units and half their size. The match collection reads its texts from
     // the same buffer; it never changes once made, so copies may share it.
     std::shared_ptr<const std::u16string> subject_;
+    std::shared_ptr<const std::string> asciiSubject_;
     std::chrono::milliseconds budget_;
 };
 

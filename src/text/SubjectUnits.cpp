@@ -1,5 +1,6 @@
 #include "text/SubjectUnits.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Codepage.h"
@@ -29,6 +30,20 @@ std::size_t PieceEnd(const std::string& bytes, std::size_t from, std::size_t pie
 }
 
 }  // namespace
+
+bool IsAsciiOnly(std::string_view bytes) {
+    // Or-ed a block at a time, which the compiler vectorises, and a block is small enough that a
+    // text with an early non-ASCII byte is not read to its end.
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t from = 0; from < bytes.size(); from += kBlock) {
+        const std::size_t end = std::min(bytes.size(), from + kBlock);
+        unsigned char any = 0;
+        for (std::size_t i = from; i < end; ++i)
+            any |= static_cast<unsigned char>(bytes[i]);
+        if (any & 0x80) return false;
+    }
+    return true;
+}
 
 std::u16string SubjectUnits(const Text& text) {
     std::u16string units;

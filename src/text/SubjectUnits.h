@@ -2,10 +2,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "text/Text.h"
 
 namespace tarvolin {
+
+// True when every byte is below 0x80: code page 936 text of ASCII only, whose bytes are its units,
+// so the regex engine can read it as it is.
+bool IsAsciiOnly(std::string_view bytes);
 
 // The UTF-16 units of a Text (code page 936), as the regex engine reads its subject.
 std::u16string SubjectUnits(const Text& text);

@@ -98,7 +98,11 @@ Text HttpSession::TakeBodyText(std::size_t& received) {
         ReleaseBody();
         return text;
     }
-    Utf8BodyDecoder decoder(AnnouncedLength(rawHeaders));
+    // Without an announced length the text is given room for the cap at once: the pages it does
+    // not fill are never touched, and a text grown by doubling would leave the allocator holding
+    // the large blocks it grew through (and move its bytes each time).
+    const std::size_t announced = AnnouncedLength(rawHeaders);
+    Utf8BodyDecoder decoder(announced > 0 ? announced : static_cast<std::size_t>(kMaxBodyBytes));
     thread_local std::string piece(kStreamReadBytes, '\0');
     int n = 0;
     while (received < static_cast<std::size_t>(kMaxBodyBytes)) {

@@ -1,12 +1,15 @@
 // RegexMatcher with the crawl's two patterns over arbitrary pages, and with arbitrary patterns over
 // a small subject under a short budget. The link pattern is checked against a plain scan of the
-// page's UTF-16 units that follows the dialect's rules for it.
+// page's UTF-16 units that follows the dialect's rules for it; a subject of ASCII, matched as its
+// own bytes, against the same subject's units under any pattern of units.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "platform/ScriptRegExpEngine.h"
 #include "text/Encodings.h"
 #include "text/RegexMatcher.h"
 
@@ -132,16 +135,60 @@ void CheckAnyPattern(const Text& pattern, const Text& subject, const Text& repla
     FUZZ_CHECK(executed || replaced.empty());
 }
 
+// A pattern of any units: a byte below 0xF0 is the unit of its value (ASCII and the units up to
+// 0xEF, which the 8-bit library keeps as they are), and 0xF0 and up take the next two bytes as one
+// unit (characters past 0xFF, surrogates, separators).
+std::u16string PatternUnits(std::string_view bytes) {
+    std::u16string units;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0xF0 || i + 2 >= bytes.size()) {
+            units += static_cast<char16_t>(byte);
+            continue;
+        }
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                                       static_cast<unsigned char>(bytes[i + 2]));
+        i += 2;
+    }
+    return units;
+}
+
+void CheckAsciiSubject(std::string_view patternBytes, std::string_view subjectBytes, bool ignoreCase,
+                       bool multiline, bool global) {
+    using namespace platform::script_regexp;
+    const std::u16string pattern = PatternUnits(patternBytes);
+    std::string subject(subjectBytes.substr(0, 512));
+    for (char& c : subject)
+        c = static_cast<char>(c & 0x7F);
+    const std::u16string units(subject.begin(), subject.end());
+    const Options options{ignoreCase, multiline, global, kBudget};
+    Matches asBytes, asUnits;
+    const bool byBytes = FindAsciiMatches(pattern, options, subject, asBytes);
+    const bool byUnits = FindMatches(pattern, options, units, asUnits);
+    // Either may run out of its budget or meet a limit alone.
+    if (!byBytes || !byUnits) return;
+    FUZZ_CHECK(asBytes.groups == asUnits.groups);
+    const auto same = [](const platform::UnitSpan& a, const platform::UnitSpan& b) {
+        return a.begin == b.begin && a.end == b.end;
+    };
+    // A run a limit cut short holds a beginning of the other's matches.
+    const std::size_t common = std::min(asBytes.spans.size(), asUnits.spans.size());
+    FUZZ_CHECK(
+        std::equal(asBytes.spans.begin(), asBytes.spans.begin() + common, asUnits.spans.begin(), same));
+    if (asBytes.complete && asUnits.complete) FUZZ_CHECK(asBytes.spans.size() == asUnits.spans.size());
+}
+
 }  // namespace
 }  // namespace tarvolin::fuzz
 
 // From the back: which check, then the three options. Link and detail checks take the rest as a
-// page; the pattern check takes a pattern, a subject (at most 512 bytes) and a replacement.
+// page; the pattern check takes a pattern, a subject (at most 512 bytes) and a replacement; the
+// ASCII check a pattern of units and a subject (at most 512 bytes, each byte's low seven bits).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarvolin;
     using namespace tarvolin::fuzz;
     Input input(data, size);
-    const int check = input.Number(0, 2);
+    const int check = input.Number(0, 3);
     const bool caseSensitive = input.Flag();
     const bool multiline = input.Flag();
     const bool global = input.Flag();
@@ -149,6 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckLinkPattern(Text::FromBytes(input.Rest()));
     } else if (check == 1) {
         CheckDetailPattern(Text::FromBytes(input.Rest()));
+    } else if (check == 3) {
+        const std::string_view pattern = input.Field();
+        CheckAsciiSubject(pattern, input.Field(), !caseSensitive, multiline, global);
     } else {
         const Text pattern = Text::FromBytes(input.Field());
         const Text subject = Text::FromBytes(input.Field().substr(0, 512));
