@@ -27,9 +27,9 @@
 #include "export/RowFile.h"
 #include "export/StoredRowsExport.h"
 #include "platform/Folders.h"
+#include "shell/BuildConstants.h"
 #include "shell/ProxyAddress.h"
 #include "shell/Settings.h"
-#include "shell/BuildConstants.h"
 #include "text/TextOps.h"
 #include "web/FetchPage.h"
 
@@ -145,6 +145,7 @@ bool WriteOut(const std::string& path, MemoryControls& controls, HarvestStore* s
         choice.run = resumed;
         const StoredRowsExportResult result = ExportStoredRows(*store, choice, path);
         if (!result.written) Fail(result.error);
+        if (result.written && !result.notice.empty()) Fail(result.notice);
         return result.written;
     }
     std::string error;
@@ -206,7 +207,9 @@ void DefineHarvestOptions(CLI::App& command, HarvestOptions& options) {
                                          "USER:PASSWORD for the proxy (or USER, with the password in $" +
                                              std::string(kProxyPasswordVariable) + ")");
     if (settings.proxy.empty()) proxyUser->needs(proxy);
-    command.add_option("--retries", options.retries, "Try a page that failed transiently up to N more times (0: never)")
+    command
+        .add_option("--retries", options.retries,
+                    "Try a page that failed transiently up to N more times (0: never)")
         ->check(CLI::Range(0, 100));
     command.add_flag("-v,--verbose", options.verbose, "One line per request on standard error");
 }
@@ -272,8 +275,10 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
         } else {
             code = ExitCodeOf(summary);
         }
-        // Also after a signal: the rows so far are the user's.
-        if (!options.out.empty() && !WriteOut(options.out, controls, store.get(), resumeRun) && code == kDone)
+        // Also after a signal: the rows so far are the user's. A file asked for and not written
+        // outweighs pages that failed; a signal's code stays.
+        if (!options.out.empty() && !WriteOut(options.out, controls, store.get(), resumeRun) &&
+            (code == kDone || code == kPagesFailed))
             code = kFailed;
     }
     DestroySharedSession();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CliProcess.h"
+#include "SiteContent.h"
 #include "TestSite.h"
 
 namespace tarvolin::testing {
@@ -65,8 +66,8 @@ TEST_F(CliMessagesTest, StandardErrorTellsTheRunInItsOwnWordsAndQuietTellsNothin
 
 TEST_F(CliMessagesTest, ADeadProxyIsNamedAsTheProxy) {
     const std::string proxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
-    const CliResult run =
-        Cli({"search", "灯具@pages=1", "--site", site.Address(), "--proxy", proxy, "--quiet", "--retries", "0"});
+    const CliResult run = Cli(
+        {"search", "灯具@pages=1", "--site", site.Address(), "--proxy", proxy, "--quiet", "--retries", "0"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("the proxy " + proxy + " cannot be reached"), std::string::npos) << run.err;
     EXPECT_EQ(site.Searches().size(), 0u);
@@ -98,6 +99,21 @@ TEST_F(CliMessagesTest, AnOutFileThatCannotBeWrittenAtTheEndIsToldInOurWords) {
     EXPECT_NE(cli.Err().find(out + ": the spreadsheet could not be written"), std::string::npos) << cli.Err();
     EXPECT_EQ(cli.Err().find("[ERROR]"), std::string::npos) << cli.Err();
     EXPECT_GT(Lines(cli.Out(), true).size(), 0u) << "the rows still went to standard output";
+}
+
+// Pages that failed give 3, but an --out file that was not written is the greater failure.
+TEST_F(CliMessagesTest, AnOutFileNotWrittenOutweighsFailedPages) {
+    const std::string gone = folder.Path("gone");
+    ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+    const std::string keyword = "灯具@pages=2";
+    site.FailPaths({demosite::CompanyPath(keyword, 2)});
+    CliProcess cli(Store(), {"search", keyword, "--site", site.Address(), "--delay", "20", "--retries", "0",
+                             "--out", gone + "/rows.csv"});
+    std::string line;
+    ASSERT_TRUE(cli.ReadLine(line)) << cli.Err();
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    EXPECT_EQ(cli.Finish(), 1) << cli.Err();
+    EXPECT_NE(cli.Err().find(" 1 failed, "), std::string::npos) << cli.Err();
 }
 
 TEST_F(CliMessagesTest, ASitePortOfTenOrLessIsABadArgument) {

@@ -219,5 +219,18 @@ TEST_F(CliSafeOutputTest, ExportedFilesAreSafeInCsvAndWholeInXlsxWithOverlongCel
     EXPECT_TRUE(address == longAddress.substr(0, 32767 * 3)) << address.size() << " bytes";
 }
 
+// The rows of a resumed run written with --out come from the store: the cut cell is said there too.
+TEST_F(CliSafeOutputTest, AResumedRunsOutFileSaysItsCutCells) {
+    site.FailPaths({"/hostile/0.html"});
+    ASSERT_EQ(Cli({"search", "灯具", "--site", site.Address(), "--quiet", "--retries", "0"}).code, 3);
+    site.Heal();
+    const std::string xlsx = folder.Path("resumed.xlsx");
+    const CliResult resumed = Cli({"resume", "1", "--site", site.Address(), "--quiet", "--out", xlsx});
+    ASSERT_EQ(resumed.code, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("1 cell was longer than a spreadsheet cell holds"), std::string::npos)
+        << resumed.err;
+    EXPECT_EQ(ReadBack("xlsx", xlsx).size(), HostileValues().size() + 2);  // the header and every company
+}
+
 }  // namespace
 }  // namespace tarvolin::testing

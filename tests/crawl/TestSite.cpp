@@ -162,9 +162,15 @@ httplib::Server::HandlerResponse TestSite::PreRoute(const httplib::Request& requ
         return httplib::Server::HandlerResponse::Handled;
     }
     std::shared_ptr<const std::string> served;
+    bool servedFails = false;
     {
         std::lock_guard lock(mutex_);
         if (const auto page = pages_.find(request.path); page != pages_.end()) served = page->second;
+        servedFails = served && failing_.count(request.path) != 0;
+    }
+    if (servedFails) {
+        CutOff(response, request);
+        return httplib::Server::HandlerResponse::Handled;
     }
     if (served) {
         response.set_content(*served, "text/html; charset=utf-8");

@@ -40,7 +40,8 @@ public:
     void TrickleSearch(int periodMs);
     // Answers GET path with body from now on (a detail page of the test's own making).
     void ServePage(const std::string& path, std::string body);
-    // Detail requests for these paths fail (no connection behind a redirect), until Heal.
+    // Detail requests for these paths (served pages too) fail (no connection behind a redirect),
+    // until Heal.
     void FailPaths(std::set<std::string> paths);
     // Requests for these result pages (by "&p=" number) fail the same way, until Heal.
     void FailSearchPages(std::set<int> pages);
