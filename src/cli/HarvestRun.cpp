@@ -69,17 +69,14 @@ std::string WithoutCredentials(std::string address) {
     return address;
 }
 
-// With a proxy, every connection goes to the proxy: a connection that fails is the proxy's, though
-// the network layer names the site it was asked for.
-std::string ProxyFailure(const std::string& proxy, const std::string& failure) {
-    static constexpr std::string_view kConnectionFailures[] = {"无法连接到", "无法解析代理", "连接 "};
+// With a proxy, every connection goes to the proxy: a connection that was never made is the
+// proxy's, though the network layer names the site it was asked for, before its "：".
+std::string ProxyFailure(const std::string& proxy, const FetchFailure& failure) {
+    if (!failure.unreachable) return failure.reason;
     static constexpr std::string_view kColon = "：";
-    bool connection = false;
-    for (const std::string_view start : kConnectionFailures)
-        connection = connection || failure.starts_with(start);
-    if (!connection) return failure;
-    const std::size_t colon = failure.find(kColon);
-    const std::string cause = colon == std::string::npos ? failure : failure.substr(colon + kColon.size());
+    const std::size_t colon = failure.reason.find(kColon);
+    const std::string cause =
+        colon == std::string::npos ? failure.reason : failure.reason.substr(colon + kColon.size());
     return "the proxy " + WithoutCredentials(proxy) + " cannot be reached (" + cause + ")";
 }
 
@@ -259,18 +256,18 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
         // A signal that came while the run was being started found nothing to stop.
         if (signals.Received()) StopSearch(controls);
         WaitForTheEnd(controls);
-        const std::string failure = controls.NetworkFailure();
+        const FetchFailure failure = controls.NetworkFailure();
         RunSummary summary = LastRunSummary();
         // Every connection goes to the proxy when there is one: a site that cannot be reached may be
         // a proxy that cannot.
         if (summary.siteUnreachable && !options.proxy.empty())
-            summary.reason = ProxyFailure(options.proxy, LastFetchFailure());
+            summary.reason = ProxyFailure(options.proxy, LastFetchFailureInFull());
         if (!options.quiet || ExitCodeOf(summary) != kDone) Terminal::Instance().Line(SummaryLine(summary));
         if (signals.Received()) {
             code = signals.ExitCode();
             if (!options.quiet) Terminal::Instance().Line(StoppedLine(code, controls.RowCount()));
-        } else if (!failure.empty() && controls.RowCount() == 0) {
-            Fail(options.proxy.empty() ? failure : ProxyFailure(options.proxy, failure));
+        } else if (!failure.reason.empty() && controls.RowCount() == 0) {
+            Fail(options.proxy.empty() ? failure.reason : ProxyFailure(options.proxy, failure));
             code = kFailed;
         } else {
             code = ExitCodeOf(summary);

@@ -71,7 +71,7 @@ void HeadlessControls::SetPanelText(int panel, const Text& text) {
         // The total is shown right after the run's first requests: what they came to decides
         // whether there was a site to ask at all.
         std::lock_guard lock(mutex_);
-        networkFailure_ = LastFetchFailure();
+        networkFailure_ = LastFetchFailureInFull();
     }
     // The panels are the window's; of them only what a script's user needs is told, in our words.
     const std::string line = PanelLine(panel, text);
@@ -93,7 +93,7 @@ BoxAnswer HeadlessControls::ShowMessage(const MessageBoxSpec& box) {
     {
         std::lock_guard lock(mutex_);
         // "No results" after no answer at all would hide the reason, which is told instead.
-        if (!networkFailure_.empty() && !question) return answer;
+        if (!networkFailure_.reason.empty() && !question) return answer;
     }
     // Quiet: only warnings, such as rows that are not being saved.
     if (quiet_ && box.icon != BoxIcon::Exclamation) return answer;
@@ -103,7 +103,7 @@ BoxAnswer HeadlessControls::ShowMessage(const MessageBoxSpec& box) {
     return answer;
 }
 
-std::string HeadlessControls::NetworkFailure() {
+FetchFailure HeadlessControls::NetworkFailure() {
     std::lock_guard lock(mutex_);
     return networkFailure_;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/RowFormat.h"
 #include "shell/MemoryControls.h"
+#include "web/FetchPage.h"
 
 namespace tarvolin::cli {
 
@@ -24,7 +25,7 @@ public:
     BoxAnswer ShowMessage(const MessageBoxSpec& box) override;
 
     // Why the run's first requests found no site, or empty: known once the result total is shown.
-    std::string NetworkFailure();
+    FetchFailure NetworkFailure();
     int RowsPrinted() const { return printed_.load(); }
 
 private:
@@ -33,7 +34,7 @@ private:
     const bool quiet_;
     std::mutex mutex_;
     std::map<int, std::string> shownPanels_;
-    std::string networkFailure_;
+    FetchFailure networkFailure_;
     std::atomic<int> printed_{0};
 };
 

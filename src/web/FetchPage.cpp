@@ -23,7 +23,7 @@ struct Shared {
     // stopped run may still be leaving its transfer when a new run's first fetch begins.
     std::mutex exchange;
     // Written under exchange, read under mutex.
-    std::string lastFailure;
+    FetchFailure lastFailure;
 };
 
 Shared& TheShared() {
@@ -56,6 +56,10 @@ void DestroySharedSession() {
 }
 
 std::string LastFetchFailure() {
+    return LastFetchFailureInFull().reason;
+}
+
+FetchFailure LastFetchFailureInFull() {
     std::lock_guard lock(TheShared().mutex);
     return TheShared().lastFailure;
 }
@@ -96,7 +100,8 @@ Exchange ExchangeOnce(HttpSession& session, const Text& url) {
     std::string failure = sent ? platform::InetLastFailure() : "无法打开地址 " + TextToUtf8(url);
     {
         std::lock_guard lock(TheShared().mutex);
-        TheShared().lastFailure = failure;
+        TheShared().lastFailure = {
+            failure, sent && platform::InetLastFailureKind() == platform::InetFailure::kConnect};
     }
     if (!sent) {
         result.failure = std::move(failure);

@@ -33,16 +33,24 @@ Text FetchPage(const Text& url);
 // result is the same either way.
 std::string LastFetchFailure();
 
+// The same, with whether no connection was made at all (the name did not resolve, or nothing took
+// the connection): with a proxy, that is the proxy's failure, though the reason names the site.
+struct FetchFailure {
+    std::string reason;
+    bool unreachable = false;
+};
+FetchFailure LastFetchFailureInFull();
+
 // What the latest FetchPage on the calling thread came to, beside the page text it returned.
 struct FetchReport {
-    int status = 0;        // HTTP status of the last exchange; 0 when nothing answered
+    int status = 0;  // HTTP status of the last exchange; 0 when nothing answered
     // Why the page is not whole, UTF-8: a network error (also one that cut the body short) or a
     // refused retry. Empty when an answer came whole, whatever its status.
     std::string failure;
-    int attempts = 0;      // exchanges made for it, retries included
-    std::size_t bytes = 0;                   // body bytes of the last exchange
-    std::chrono::milliseconds elapsed{0};    // from the call to its return, waits included
-    std::chrono::milliseconds waited{0};     // spent waiting before retries
+    int attempts = 0;                      // exchanges made for it, retries included
+    std::size_t bytes = 0;                 // body bytes of the last exchange
+    std::chrono::milliseconds elapsed{0};  // from the call to its return, waits included
+    std::chrono::milliseconds waited{0};   // spent waiting before retries
 };
 FetchReport LastFetchReport();
 

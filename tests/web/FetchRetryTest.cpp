@@ -197,6 +197,17 @@ TEST_F(FetchRetryTest, NoServerAtAllIsAFailureAfterTheRetries) {
     EXPECT_EQ(LastFetchReport().attempts, 4);
     EXPECT_NE(LastFetchReport().failure, "");
     EXPECT_NE(LastFetchFailure(), "");
+    EXPECT_TRUE(LastFetchFailureInFull().unreachable);
+}
+
+// A connection that was made and then failed is not a server that cannot be reached (with a proxy,
+// it is the proxy that answered).
+TEST_F(FetchRetryTest, AConnectionMadeAndDroppedIsNotUnreachable) {
+    SetFetchRetries(0);
+    RawServer server([](const RawRequest&, RawExchange& x) { x.Close(); });
+    EXPECT_EQ(FetchPage(T(server.Url("/"))), Text());
+    EXPECT_NE(LastFetchFailureInFull().reason, "");
+    EXPECT_FALSE(LastFetchFailureInFull().unreachable);
 }
 
 TEST_F(FetchRetryTest, RetriesOffMeansOneExchange) {
