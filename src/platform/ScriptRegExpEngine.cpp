@@ -25,64 +25,43 @@ static_assert(sizeof(PCRE2_UCHAR16) == sizeof(char16_t));
 static_assert(kUnsetUnit == PCRE2_UNSET);
 
 // The library's calls for one code unit width, under one set of names.
+#define TARVOLIN_PCRE2_NAMES(width)                                                     \
+    using Code = pcre2_code_##width;                                                    \
+    using MatchData = pcre2_match_data_##width;                                         \
+    using CompileContext = pcre2_compile_context_##width;                               \
+    using MatchContext = pcre2_match_context_##width;                                   \
+    using JitStack = pcre2_jit_stack_##width;                                           \
+    using CalloutBlock = pcre2_callout_block_##width;                                   \
+    using Subject = PCRE2_SPTR##width;                                                  \
+    static constexpr auto kCodeFree = pcre2_code_free_##width;                          \
+    static constexpr auto kMatchDataFree = pcre2_match_data_free_##width;               \
+    static constexpr auto kCompileContextFree = pcre2_compile_context_free_##width;     \
+    static constexpr auto kMatchContextFree = pcre2_match_context_free_##width;         \
+    static constexpr auto kJitStackFree = pcre2_jit_stack_free_##width;                 \
+    static constexpr auto kCompileContextCreate = pcre2_compile_context_create_##width; \
+    static constexpr auto kMatchContextCreate = pcre2_match_context_create_##width;     \
+    static constexpr auto kJitStackCreate = pcre2_jit_stack_create_##width;             \
+    static constexpr auto kJitStackAssign = pcre2_jit_stack_assign_##width;             \
+    static constexpr auto kSetNewline = pcre2_set_newline_##width;                      \
+    static constexpr auto kSetCallout = pcre2_set_callout_##width;                      \
+    static constexpr auto kCompile = pcre2_compile_##width;                             \
+    static constexpr auto kJitCompile = pcre2_jit_compile_##width;                      \
+    static constexpr auto kPatternInfo = pcre2_pattern_info_##width;                    \
+    static constexpr auto kMatchDataCreate = pcre2_match_data_create_##width;           \
+    static constexpr auto kOvectorCount = pcre2_get_ovector_count_##width;              \
+    static constexpr auto kOvectorPointer = pcre2_get_ovector_pointer_##width;          \
+    static constexpr auto kMatch = pcre2_match_##width;
+
 struct Units16 {
+    TARVOLIN_PCRE2_NAMES(16)
     using Unit = char16_t;
-    using Code = pcre2_code_16;
-    using MatchData = pcre2_match_data_16;
-    using CompileContext = pcre2_compile_context_16;
-    using MatchContext = pcre2_match_context_16;
-    using JitStack = pcre2_jit_stack_16;
-    using CalloutBlock = pcre2_callout_block_16;
-    using Subject = PCRE2_SPTR16;
-    static constexpr auto kCodeFree = pcre2_code_free_16;
-    static constexpr auto kMatchDataFree = pcre2_match_data_free_16;
-    static constexpr auto kCompileContextFree = pcre2_compile_context_free_16;
-    static constexpr auto kMatchContextFree = pcre2_match_context_free_16;
-    static constexpr auto kJitStackFree = pcre2_jit_stack_free_16;
-    static constexpr auto kCompileContextCreate = pcre2_compile_context_create_16;
-    static constexpr auto kMatchContextCreate = pcre2_match_context_create_16;
-    static constexpr auto kJitStackCreate = pcre2_jit_stack_create_16;
-    static constexpr auto kJitStackAssign = pcre2_jit_stack_assign_16;
-    static constexpr auto kSetNewline = pcre2_set_newline_16;
-    static constexpr auto kSetCallout = pcre2_set_callout_16;
-    static constexpr auto kCompile = pcre2_compile_16;
-    static constexpr auto kJitCompile = pcre2_jit_compile_16;
-    static constexpr auto kPatternInfo = pcre2_pattern_info_16;
-    static constexpr auto kMatchDataCreate = pcre2_match_data_create_16;
-    static constexpr auto kOvectorCount = pcre2_get_ovector_count_16;
-    static constexpr auto kOvectorPointer = pcre2_get_ovector_pointer_16;
-    static constexpr auto kMatch = pcre2_match_16;
     // The pattern as this width compiles it.
     static std::u16string Pattern(std::u16string_view pattern) { return std::u16string(pattern); }
 };
 
 struct Units8 {
+    TARVOLIN_PCRE2_NAMES(8)
     using Unit = char;
-    using Code = pcre2_code_8;
-    using MatchData = pcre2_match_data_8;
-    using CompileContext = pcre2_compile_context_8;
-    using MatchContext = pcre2_match_context_8;
-    using JitStack = pcre2_jit_stack_8;
-    using CalloutBlock = pcre2_callout_block_8;
-    using Subject = PCRE2_SPTR8;
-    static constexpr auto kCodeFree = pcre2_code_free_8;
-    static constexpr auto kMatchDataFree = pcre2_match_data_free_8;
-    static constexpr auto kCompileContextFree = pcre2_compile_context_free_8;
-    static constexpr auto kMatchContextFree = pcre2_match_context_free_8;
-    static constexpr auto kJitStackFree = pcre2_jit_stack_free_8;
-    static constexpr auto kCompileContextCreate = pcre2_compile_context_create_8;
-    static constexpr auto kMatchContextCreate = pcre2_match_context_create_8;
-    static constexpr auto kJitStackCreate = pcre2_jit_stack_create_8;
-    static constexpr auto kJitStackAssign = pcre2_jit_stack_assign_8;
-    static constexpr auto kSetNewline = pcre2_set_newline_8;
-    static constexpr auto kSetCallout = pcre2_set_callout_8;
-    static constexpr auto kCompile = pcre2_compile_8;
-    static constexpr auto kJitCompile = pcre2_jit_compile_8;
-    static constexpr auto kPatternInfo = pcre2_pattern_info_8;
-    static constexpr auto kMatchDataCreate = pcre2_match_data_create_8;
-    static constexpr auto kOvectorCount = pcre2_get_ovector_count_8;
-    static constexpr auto kOvectorPointer = pcre2_get_ovector_pointer_8;
-    static constexpr auto kMatch = pcre2_match_8;
     // Each unit becomes one byte, so the pattern keeps its shape (a quantifier still follows what
     // it followed, a range keeps its ends in order). A unit past 0xFF becomes 0xFF: neither can
     // be in a subject of ASCII, and without UTF or UCP mode neither has a case, so each matches
@@ -94,6 +73,8 @@ struct Units8 {
         return bytes;
     }
 };
+
+#undef TARVOLIN_PCRE2_NAMES
 
 template <auto Release>
 struct Freed {

@@ -50,54 +50,28 @@ RegexMatcher& RegexMatcher::operator=(const RegexMatcher& other) = default;
 
 bool RegexMatcher::ExecutePattern(const Text& pattern, const Text& subject, bool caseSensitive,
                                   bool multiline, bool global) {
-    if (IsAsciiOnly(subject.view()))
-        return ExecuteAscii(pattern, std::string(subject.bytes()), caseSensitive, multiline, global);
-    return ExecuteUnits(pattern, SubjectUnits(subject), caseSensitive, multiline, global);
+    return ExecutePattern(pattern, Text(subject), caseSensitive, multiline, global);
 }
 
 bool RegexMatcher::ExecutePattern(const Text& pattern, Text&& subject, bool caseSensitive, bool multiline,
                                   bool global) {
+    regex_.reset();
+    matches_.reset();
+    subject_.reset();
+    asciiSubject_.reset();
     std::string bytes = std::move(subject).TakeBytes();
-    if (IsAsciiOnly(bytes)) return ExecuteAscii(pattern, std::move(bytes), caseSensitive, multiline, global);
-    return ExecuteUnits(pattern, SubjectUnits(std::move(bytes)), caseSensitive, multiline, global);
-}
+    if (IsAsciiOnly(bytes))
+        asciiSubject_ = std::make_shared<const std::string>(std::move(bytes));
+    else
+        subject_ = std::make_shared<const std::u16string>(SubjectUnits(std::move(bytes)));
 
-std::shared_ptr<platform::ScriptRegExp> RegexMatcher::Prepared(const Text& pattern, bool caseSensitive,
-                                                               bool multiline, bool global) const {
     auto regex = std::make_shared<platform::ScriptRegExp>();
     regex->SetIgnoreCase(!caseSensitive);
     regex->SetMultiline(multiline);
     regex->SetGlobal(global);
     regex->SetBudget(budget_);
     regex->SetPattern(UnitsOf(pattern));
-    return regex;
-}
-
-bool RegexMatcher::ExecuteUnits(const Text& pattern, std::u16string&& subject, bool caseSensitive,
-                                bool multiline, bool global) {
-    regex_.reset();
-    matches_.reset();
-    asciiSubject_.reset();
-    auto regex = Prepared(pattern, caseSensitive, multiline, global);
-    subject_ = std::make_shared<const std::u16string>(std::move(subject));
-    auto matches = regex->Execute(subject_);
-    return Keep(std::move(regex), std::move(matches));
-}
-
-bool RegexMatcher::ExecuteAscii(const Text& pattern, std::string&& subject, bool caseSensitive,
-                                bool multiline, bool global) {
-    regex_.reset();
-    matches_.reset();
-    subject_.reset();
-    auto regex = Prepared(pattern, caseSensitive, multiline, global);
-    asciiSubject_ = std::make_shared<const std::string>(std::move(subject));
-    auto matches = regex->ExecuteAscii(asciiSubject_);
-    return Keep(std::move(regex), std::move(matches));
-}
-
-bool RegexMatcher::Keep(std::shared_ptr<platform::ScriptRegExp> regex,
-                        std::shared_ptr<platform::MatchCollection> matches) {
-    matches_ = std::move(matches);
+    matches_ = asciiSubject_ ? regex->ExecuteAscii(asciiSubject_) : regex->Execute(subject_);
     // A matcher whose execute failed answers every query, its pattern included, with empty values.
     if (matches_) regex_ = std::move(regex);
     return matches_ != nullptr;

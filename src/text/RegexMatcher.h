@@ -43,14 +43,6 @@ public:
     std::chrono::milliseconds ExecuteBudget() const { return budget_; }
 
 private:
-    std::shared_ptr<platform::ScriptRegExp> Prepared(const Text& pattern, bool caseSensitive, bool multiline,
-                                                     bool global) const;
-    bool ExecuteUnits(const Text& pattern, std::u16string&& subject, bool caseSensitive, bool multiline,
-                      bool global);
-    bool ExecuteAscii(const Text& pattern, std::string&& subject, bool caseSensitive, bool multiline,
-                      bool global);
-    bool Keep(std::shared_ptr<platform::ScriptRegExp> regex,
-              std::shared_ptr<platform::MatchCollection> matches);
     // The text of a span of the subject, and where it is in the subject's Text (0-based; -1 when
     // it is not there).
     Text TextAt(std::size_t begin, std::size_t end) const;
