@@ -51,12 +51,13 @@ if grep -q "/usr/lib/$MULTIARCH/tarvolin/hrttp.dll" /proc/$pid/maps; then
 else
   bad "the window loaded its skin engine from the package's library folder"
 fi
-# The skin file lives in a folder of the user's own, never in the shared temporary folder itself.
+# The skin file lives in a folder of the user's own, never straight in a folder others share.
 skin_folder="$TMPDIR/tarvolin-$(id -u)"
-[ -n "${XDG_RUNTIME_DIR:-}" ] && [ -s "$XDG_RUNTIME_DIR/1.she" ] && skin_folder=$XDG_RUNTIME_DIR
+[ -n "${XDG_RUNTIME_DIR:-}" ] && [ -s "$XDG_RUNTIME_DIR/tarvolin/1.she" ] && skin_folder=$XDG_RUNTIME_DIR/tarvolin
 check "the skin file is in a private folder of the user's" \
   test -s "$skin_folder/1.she" -a "$(stat -c '%U %a' "$skin_folder")" = "$(id -un) 700"
 check "no skin file in the shared temporary folder" test ! -e "$TMPDIR/1.she"
+check "no skin file straight in the runtime folder" test ! -e "${XDG_RUNTIME_DIR:-/nonexistent}/1.she"
 [ -d "$HOME/文档/导出表格" ] && ok "the window made its export folder in the documents folder" ||
   bad "the window made its export folder in the documents folder"
 # Keyword, auto-export after every page (the third item, "1"), Start.

@@ -18,6 +18,7 @@
 #include "crawl/Recovery.h"
 #include "crawl/RunEvents.h"
 #include "crawl/RunRecording.h"
+#include "crawl/StoreTexts.h"
 #include "crawl/StoredRuns.h"
 #include "export/StoredRowsExport.h"
 
@@ -221,8 +222,8 @@ void HistoryDialog::ListSelected() {
     if (!store) return;
     for (const RunRecord& run : SelectedRuns()) {
         if (!ListStoredRun(window_, *store, run.id)) {
-            window_.ShowMessage(Box("无法读取数据库："_t + Utf8Text(store->LastError()), BoxButtons::Ok,
-                                    BoxIcon::Exclamation));
+            window_.ShowMessage(
+                Box(StoreUnreadableText(store->LastError()), BoxButtons::Ok, BoxIcon::Exclamation));
             return;
         }
     }

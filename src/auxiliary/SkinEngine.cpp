@@ -43,6 +43,36 @@ bool IsFileOfOurs(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
+// Closes the descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The folder name in parent, made 0700 when missing; empty unless it then is a private folder of
+// ours. One of ours left wider by an older copy is narrowed, through the folder itself, never a link.
+std::string PrivateFolderIn(const std::string& parent, const std::string& name) {
+    std::string folder = SkinFilePath(parent);
+    folder.resize(folder.size() - std::strlen(kSkinFileName));
+    folder += name;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0)
+        ::fchmod(fd.get(), 0700);
+    return IsPrivateFolderOfOurs(folder) ? folder : std::string();
+}
+
 }  // namespace
 
 std::string SkinEnginePath(const std::string& runDirectory) {
@@ -79,20 +109,11 @@ bool WriteSkinEngine(const std::string& runDirectory) {
 }
 
 std::string SkinFolder(const std::string& runtimeFolder, const std::string& tempFolder) {
+    // The runtime folder is shared by every program of the user's: ours is a folder of its own there.
     if (!runtimeFolder.empty() && runtimeFolder[0] == '/' && IsPrivateFolderOfOurs(runtimeFolder))
-        return runtimeFolder;
+        if (std::string folder = PrivateFolderIn(runtimeFolder, "tarvolin"); !folder.empty()) return folder;
     if (tempFolder.empty()) return {};
-    std::string folder = SkinFilePath(tempFolder);
-    folder.resize(folder.size() - std::strlen(kSkinFileName));
-    folder += "tarvolin-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    // One of ours left wider by an older copy is narrowed, through the folder itself, never a link.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
-        ::fchmod(fd, 0700);
-    if (fd >= 0) ::close(fd);
-    return IsPrivateFolderOfOurs(folder) ? folder : std::string();
+    return PrivateFolderIn(tempFolder, "tarvolin-" + std::to_string(::geteuid()));
 }
 
 void ApplySkin(SkinEngineLibrary& engine, int n, const std::string& folder) {

@@ -28,10 +28,11 @@ std::string SkinEngineFolder(const std::string& runDirectory, bool runDirectoryW
 // Writes the library into a writable run directory; an installed copy's folder gets nothing.
 bool DeploySkinEngine(const std::string& runDirectory, bool runDirectoryWritable);
 std::string SkinFilePath(const std::string& tempFolder);  // exactly one '/' before "1.sh"
-// Where the skin file goes: $XDG_RUNTIME_DIR when it is a private folder of the user's, else
-// "tarvolin-<uid>" under the temporary folder, made 0700 (a folder shared by every user would let
-// another user put a file of theirs under our name first). Empty when neither can be had: an existing
-// "tarvolin-<uid>" that is not a private folder of ours is never used.
+// Where the skin file goes: "tarvolin" in $XDG_RUNTIME_DIR when that is a private folder of the
+// user's (a bare name there could meet another program's file), else "tarvolin-<uid>" under the
+// temporary folder (a folder shared by every user would let another user put a file of theirs under
+// our name first); either made 0700. Empty when neither can be had: an existing one that is not a
+// private folder of ours (a link, a file, another user's) is never used.
 std::string SkinFolder(const std::string& runtimeFolder, const std::string& tempFolder);
 bool WriteSkinEngine(const std::string& runDirectory);
 // Writes skin n into folder and attaches the engine with the file, but only with a regular file of

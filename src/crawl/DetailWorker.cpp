@@ -31,15 +31,15 @@ void StopForChangedLayout(const RunContext& run) {
 
 // The row of a company page that answered, listed and stored; false when the run was stopped.
 bool ReadCompany(const RunContext& run, RegexMatcher& matcher, const Text& url, FetchedPage&& page) {
-    run.recording->PageAnswered(PageKind::Company, url, page.report);
+    run.recording->PageAnswered(*run.controls, PageKind::Company, url, page.report);
     const std::optional<ResultRow> row = ReadResultRow(matcher, std::move(page.text));
     if (run.layoutGuard->Fires(row.has_value())) {
-        run.recording->EmptyPage();
+        run.recording->EmptyPage(*run.controls);
         StopForChangedLayout(run);
         return false;
     }
     if (!row) {
-        run.recording->EmptyPage();
+        run.recording->EmptyPage(*run.controls);
         return true;
     }
     if (!platform::Checkpoint()) return false;
@@ -69,7 +69,8 @@ void DetailWorker(const RunContext& run, int k) {
         FetchedPage page = FetchRunPage(url);
         if (platform::StopRequested()) return;
         if (page.Failed()) {
-            run.recording->PageFailed(PageKind::Company, run.firstLink + k, url, page.report, page.failure);
+            run.recording->PageFailed(*run.controls, PageKind::Company, run.firstLink + k, url, page.report,
+                                      page.failure);
         } else if (!ReadCompany(run, matcher, url, std::move(page))) {
             return;
         }

@@ -46,8 +46,15 @@ void OfferInterruptedRuns(Controls& controls, HarvestStore& store, const std::fu
         store.MarkOffered(run.id);
     if (answer == BoxAnswer::More) showHistory();
     if (answer != BoxAnswer::Yes) return;
-    for (const RunRecord& run : runs)
-        ListStoredRun(controls, store, run.id);
+    for (const RunRecord& run : runs) {
+        if (ListStoredRun(controls, store, run.id)) continue;
+        // The user said yes: rows that do not come are told, as the history tells them.
+        MessageBoxSpec failed;
+        failed.text = StoreUnreadableText(store.LastError());
+        failed.icon = BoxIcon::Exclamation;
+        controls.ShowMessage(failed);
+        return;
+    }
 }
 
 }  // namespace tarvolin

@@ -51,21 +51,27 @@ std::shared_ptr<RunRecording> RunRecording::Begin(const Text& keyword) {
     return std::shared_ptr<RunRecording>(new RunRecording(std::move(store), id, std::move(error)));
 }
 
-std::shared_ptr<RunRecording> RunRecording::Resume(RunId run) {
+std::shared_ptr<RunRecording> RunRecording::Resume(Controls& controls, RunId run) {
     std::shared_ptr<HarvestStore> store = HarvestStoreInUse();
     if (!store) return nullptr;
     const std::optional<int> lastPosition = store->ResumeRun(run);
     if (!lastPosition) return nullptr;
-    return std::shared_ptr<RunRecording>(new RunRecording(std::move(store), run, {}, *lastPosition));
+    auto recording = std::shared_ptr<RunRecording>(new RunRecording(store, run, {}, *lastPosition));
+    // Without its earlier failed pages the run still harvests, but its count of them, and which
+    // records a fetched page clears, would be wrong without a word.
+    const std::optional<std::vector<FailedPage>> failed = store->Failures(run);
+    if (!failed) {
+        recording->WarnOnce(controls, StoreUnreadableText(store->LastError()));
+        return recording;
+    }
+    for (const FailedPage& page : *failed)
+        recording->failed_.insert(Key(page.kind, page.Url()));
+    return recording;
 }
 
 RunRecording::RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError,
                            int position)
-    : store_(std::move(store)), id_(id), beginError_(std::move(beginError)), position_(position) {
-    if (!store_ || id_ == 0) return;
-    for (const FailedPage& page : store_->Failures(id_))
-        failed_.insert(Key(page.kind, page.Url()));
-}
+    : store_(std::move(store)), id_(id), beginError_(std::move(beginError)), position_(position) {}
 
 std::string RunRecording::Key(PageKind kind, const Text& url) {
     return (kind == PageKind::Result ? "r " : "c ") + TextToUtf8(url);
@@ -78,15 +84,15 @@ bool RunRecording::Save(Controls& controls, const Text& detailUrl, const ResultR
     }
     if (!store_) return false;
     if (id_ == 0) {
-        WarnOnce(controls, beginError_);
+        WarnOnce(controls, RowsNotSavedText(beginError_));
         return false;
     }
     StoredFields fields;
     for (int i = 0; i < ResultRow::kFields; ++i)
         fields[i] = row.fields[i];
-    if (store_->AppendRow(id_, ++position_, detailUrl, fields)) return true;
-    WarnOnce(controls, store_->LastError());
-    return false;
+    const bool stored = store_->AppendRow(id_, ++position_, detailUrl, fields);
+    Written(controls, stored);
+    return stored;
 }
 
 void RunRecording::End(RunOutcome outcome, const std::string& reason) {
@@ -111,7 +117,8 @@ std::string RunRecording::Reason() const {
     return endReason_;
 }
 
-void RunRecording::PageAnswered(PageKind kind, const Text& url, const FetchReport& report, bool counted) {
+void RunRecording::PageAnswered(Controls& controls, PageKind kind, const Text& url, const FetchReport& report,
+                                bool counted) {
     bool wasFailed = false;
     {
         std::lock_guard lock(mutex_);
@@ -119,26 +126,27 @@ void RunRecording::PageAnswered(PageKind kind, const Text& url, const FetchRepor
         tally_.retries += std::max(0, report.attempts - 1);
         wasFailed = failed_.erase(Key(kind, url)) != 0;
     }
-    if (wasFailed && store_ && id_ != 0) store_->ClearFailure(id_, kind, url);
+    if (wasFailed && store_ && id_ != 0) Written(controls, store_->ClearFailure(id_, kind, url));
 }
 
-void RunRecording::PageFailed(PageKind kind, int position, const Text& url, const FetchReport& report,
-                              const std::string& failure) {
+void RunRecording::PageFailed(Controls& controls, PageKind kind, int position, const Text& url,
+                              const FetchReport& report, const std::string& failure) {
     {
         std::lock_guard lock(mutex_);
         tally_.retries += std::max(0, report.attempts - 1);
         failed_.insert(Key(kind, url));
     }
     if (store_ && id_ != 0)
-        store_->RecordFailure(id_, kind, position, url, failure, std::max(1, report.attempts));
+        Written(controls,
+                store_->RecordFailure(id_, kind, position, url, failure, std::max(1, report.attempts)));
 }
 
-void RunRecording::EmptyPage() {
+void RunRecording::EmptyPage(Controls& controls) {
     {
         std::lock_guard lock(mutex_);
         ++tally_.emptyPages;
     }
-    if (store_ && id_ != 0) store_->CountEmptyPage(id_);
+    if (store_ && id_ != 0) Written(controls, store_->CountEmptyPage(id_));
 }
 
 void RunRecording::FailWith(const std::string& reason) {
@@ -153,11 +161,15 @@ RunTally RunRecording::Tally() const {
     return tally;
 }
 
-void RunRecording::WarnOnce(Controls& controls, const std::string& reason) {
+void RunRecording::Written(Controls& controls, bool written) {
+    if (!written) WarnOnce(controls, RowsNotSavedText(store_->LastError()));
+}
+
+void RunRecording::WarnOnce(Controls& controls, const Text& text) {
     if (warned_.exchange(true)) return;
     // A box of its own, so the harvest goes on while it waits; a stop closes it.
     MessageBoxSpec box;
-    box.text = RowsNotSavedText(reason);
+    box.text = text;
     box.icon = BoxIcon::Exclamation;
     platform::ControlledThread::Start([&controls, box] { controls.ShowMessage(box); });
 }

@@ -29,8 +29,9 @@ public:
     // Begins the run's record in the store in use (none: nothing is recorded).
     static std::shared_ptr<RunRecording> Begin(const Text& keyword);
     // Takes up a stored run again in the store in use; its new rows follow its stored ones. Null
-    // when there is no store or the run cannot be resumed (the store's LastError says why).
-    static std::shared_ptr<RunRecording> Resume(RunId run);
+    // when there is no store or the run cannot be resumed (the store's LastError says why). When
+    // its failed pages cannot be read, the run goes on and the user is told once, as below.
+    static std::shared_ptr<RunRecording> Resume(Controls& controls, RunId run);
 
     // Stores the row, committed to disk before it returns. False when it could not be stored;
     // the first such failure of the run is told to the user on a box of its own, so the caller
@@ -40,16 +41,19 @@ public:
     // that was told it failed (FailWith) ends failed with that reason, however it stopped.
     void End(RunOutcome outcome, const std::string& reason = {});
 
+    // The three below keep what they count in the store too; a store write that fails is told
+    // once per run, as a row that cannot be stored is.
     // A result or company page that answered: counted (unless it is one of the run's first
     // requests, which read the counts), with its retries; a page that had failed in an earlier
     // pass of the run is no longer failed.
-    void PageAnswered(PageKind kind, const Text& url, const FetchReport& report, bool counted = true);
+    void PageAnswered(Controls& controls, PageKind kind, const Text& url, const FetchReport& report,
+                      bool counted = true);
     // A page that still failed after its retries: counted and kept in the store to be taken up
     // again (position: the result page's number, or the company link's place in the run).
-    void PageFailed(PageKind kind, int position, const Text& url, const FetchReport& report,
-                    const std::string& failure);
+    void PageFailed(Controls& controls, PageKind kind, int position, const Text& url,
+                    const FetchReport& report, const std::string& failure);
     // A company page that answered without company data.
-    void EmptyPage();
+    void EmptyPage(Controls& controls);
     // The run is to end failed for this reason (UTF-8), whatever stops it; the first reason stays.
     void FailWith(const std::string& reason);
 
@@ -63,7 +67,10 @@ public:
 
 private:
     RunRecording(std::shared_ptr<HarvestStore> store, RunId id, std::string beginError, int position = 0);
-    void WarnOnce(Controls& controls, const std::string& reason);
+    // Tells the first store failure of the run on a box of its own; later ones are not told.
+    void WarnOnce(Controls& controls, const Text& text);
+    // A store write's result: told when it failed.
+    void Written(Controls& controls, bool written);
     static std::string Key(PageKind kind, const Text& url);
 
     const std::shared_ptr<HarvestStore> store_;

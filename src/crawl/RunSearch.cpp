@@ -100,10 +100,11 @@ private:
         FetchedPage fetched = FetchRunPage(address);
         if (fetched.Failed()) {
             unreachable_ = fetched.failure;
-            run_.recording->PageFailed(PageKind::Result, 1, address, fetched.report, fetched.failure);
+            run_.recording->PageFailed(controls_, PageKind::Result, 1, address, fetched.report,
+                                       fetched.failure);
             return false;
         }
-        run_.recording->PageAnswered(PageKind::Result, address, fetched.report, /*counted=*/false);
+        run_.recording->PageAnswered(controls_, PageKind::Result, address, fetched.report, /*counted=*/false);
         page = std::move(fetched.text);
         return true;
     }
@@ -153,9 +154,9 @@ private:
         if (platform::StopRequested()) return false;
         // A page that failed lists no links, as an empty one; it is kept to be fetched again.
         if (html.Failed())
-            run_.recording->PageFailed(PageKind::Result, page, address, html.report, html.failure);
+            run_.recording->PageFailed(controls_, PageKind::Result, page, address, html.report, html.failure);
         else
-            run_.recording->PageAnswered(PageKind::Result, address, html.report);
+            run_.recording->PageAnswered(controls_, PageKind::Result, address, html.report);
         if (!CollectLinks(html.Failed() ? Text() : std::move(html.text))) return false;
 
         linkCount_ += RunState::Instance().DetailUrlCount();

@@ -9,6 +9,10 @@ Text RowsNotSavedText(const std::string& reason) {
            "）。\r\n数据仍会显示在列表里，请及时导出，以免丢失！"_t;
 }
 
+Text StoreUnreadableText(const std::string& reason) {
+    return "无法读取数据库："_t + Utf8Text(reason);
+}
+
 namespace {
 
 Text OpeningKindText(const StoreOpening& opening) {

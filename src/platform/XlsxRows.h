@@ -12,7 +12,8 @@ namespace tarvolin::platform {
 // renamed into place by Commit, so it is there complete or not at all.
 class XlsxRows {
 public:
-    // Null with the reason in *error when the file cannot be begun.
+    // Null with the reason in *error when the file cannot be begun: its temporary file is made
+    // here, so a folder that cannot take it fails now, not after the last row.
     static std::unique_ptr<XlsxRows> Create(const std::string& path, std::string* error);
     ~XlsxRows();  // without a Commit, the temporary file goes
     XlsxRows(const XlsxRows&) = delete;

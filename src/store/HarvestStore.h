@@ -73,8 +73,9 @@ public:
     bool ClearFailure(RunId run, PageKind kind, const Text& url);
     // A company page of the run answered without company data.
     bool CountEmptyPage(RunId run);
-    // The run's failed pages, result pages first, each kind in position order.
-    std::vector<FailedPage> Failures(RunId run);
+    // The run's failed pages, result pages first, each kind in position order; nothing when they
+    // could not be read (which is not the same as none).
+    std::optional<std::vector<FailedPage>> Failures(RunId run);
 
     // Stores one row of a run, committed to disk before it returns.
     bool AppendRow(RunId run, int position, const Text& detailUrl, const StoredFields& fields);

@@ -71,12 +71,12 @@ bool HarvestStore::CountEmptyPage(RunId run) {
     return StepWrite(*state_, use, "counting a page of run " + std::to_string(run));
 }
 
-std::vector<FailedPage> HarvestStore::Failures(RunId run) {
-    if (!state_) return {};
+std::optional<std::vector<FailedPage>> HarvestStore::Failures(RunId run) {
+    if (!state_) return std::nullopt;
     std::lock_guard guard(state_->mutex);
-    if (!state_->CanRead()) return {};
+    if (!state_->CanRead()) return std::nullopt;
     sqlite3_stmt* statement = state_->Statement(Sql::Failures);
-    if (!statement) return {};
+    if (!statement) return std::nullopt;
     StatementUse use(statement);
     use.Bind(1, run);
     std::vector<FailedPage> pages;
@@ -92,7 +92,7 @@ std::vector<FailedPage> HarvestStore::Failures(RunId run) {
     }
     if (code != SQLITE_DONE) {
         state_->FailSql("reading the failed pages of run " + std::to_string(run));
-        return {};
+        return std::nullopt;
     }
     return pages;
 }

@@ -95,7 +95,7 @@ OpenedStore OpenStoreFile(const std::string& path, std::span<const SchemaStep> s
     std::string error;
     if (!MakePrivateFolders(FolderOf(path), &error)) return Failure(error);
     StoreOpening opening{StoreOpening::Ok, {}, {}};
-    KeepFolderPrivate(FolderOf(path), &opening.warning);
+    KeepFolderPrivate(FolderOf(path), use, &opening.warning);
     for (;;) {
         const CheckedStoreFile file = CheckStoreFile(path, kHarvestStoreApplicationId, &error);
         if (!file.ok) return Failure(error);

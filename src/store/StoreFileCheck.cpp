@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "store/StorePaths.h"
 
 namespace tarvolin::store {
 
@@ -80,9 +81,11 @@ CheckedStoreFile Checked(int fd, bool made) {
     return {true, made, info.st_dev, info.st_ino};
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    return home ? home : "";
+// By device and inode, so that no spelling of the path (a trailing '/', a link) tells them apart.
+bool IsDefaultStoreFolder(const struct stat& folder) {
+    struct stat own {};
+    return ::stat(DefaultStoreFolder().c_str(), &own) == 0 && own.st_dev == folder.st_dev &&
+           own.st_ino == folder.st_ino;
 }
 
 }  // namespace
@@ -138,17 +141,16 @@ CheckedStoreFile CheckStoreFile(const std::string& path, int applicationId, std:
     return {};
 }
 
-void KeepFolderPrivate(const std::string& folder, std::string* warning) {
-    // Folders that hold far more than the store are the user's to set: the root, the home folder and
-    // the working folder of a store named without one.
-    if (folder == "/" || folder == "." || folder == HomeFolder()) return;
+void KeepFolderPrivate(const std::string& folder, StoreUse use, std::string* warning) {
+    // Any other folder that holds a store is the user's to set: a store named into ~/Documents must
+    // not close ~/Documents. The file itself is 0600, and SQLite gives its -wal and -shm its mode.
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return;
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !IsDefaultStoreFolder(info)) return;
     // A shared folder such as /tmp is meant to be wide; the file itself is private.
     if ((info.st_mode & 077) == 0 || (info.st_mode & S_ISVTX) != 0) return;
     if (info.st_uid == ::geteuid()) {
-        ::fchmod(fd.get(), kPrivateFolder);
+        if (use == StoreUse::Write) ::fchmod(fd.get(), kPrivateFolder);
         return;
     }
     char mode[8];

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "store/StoreRecords.h"
+
 // What the store does before SQLite opens a file a user named: it touches only a regular file (or
 // one a link leads to), never a device, a fifo or a socket, and changes modes only of its own files,
 // through a descriptor, never by a path that could be swapped under it.
@@ -23,9 +25,10 @@ struct CheckedStoreFile {
 // readable by their owner only. No descriptor stays open: SQLite's locks on the file would go with it.
 CheckedStoreFile CheckStoreFile(const std::string& path, int applicationId, std::string* error);
 
-// The store's own folder: made 0700 when it is the user's own and wider (a shared folder with the
-// sticky bit, the root, the home folder and the working folder excepted); another owner's wide
-// folder is left alone, with a warning in *warning.
-void KeepFolderPrivate(const std::string& folder, std::string* warning);
+// Keeps the store's own folder (the tarvolin folder in the user's data folder) private: made 0700
+// on an open for writing when it is the user's own and wider (a shared folder with the sticky bit
+// excepted); another owner's wide one is left alone, with a warning in *warning. Any other folder
+// is left exactly as it is. Folders the store makes are made 0700 when they are made.
+void KeepFolderPrivate(const std::string& folder, StoreUse use, std::string* warning);
 
 }  // namespace tarvolin::store

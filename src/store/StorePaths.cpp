@@ -43,9 +43,13 @@ bool MakeOneFolder(const std::string& folder, std::string* error) {
 
 std::string DefaultStorePath() {
     if (std::string named = Environment("TARVOLIN_STORE"); !named.empty()) return named;
+    return DefaultStoreFolder() + "/harvest.sqlite3";
+}
+
+std::string DefaultStoreFolder() {
     std::string data = Environment("XDG_DATA_HOME");
     if (data.empty() || data[0] != '/') data = HomeFolder() + "/.local/share";
-    return data + "/tarvolin/harvest.sqlite3";
+    return data + "/tarvolin";
 }
 
 std::string FolderOf(const std::string& path) {

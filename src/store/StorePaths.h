@@ -11,6 +11,9 @@ namespace tarvolin::store {
 // ($XDG_DATA_HOME, or ~/.local/share when that is unset or not absolute).
 std::string DefaultStorePath();
 
+// The store's own folder: tarvolin in the user's data folder, whatever TARVOLIN_STORE says.
+std::string DefaultStoreFolder();
+
 // The folder part of a path, without the trailing '/'; "." for a bare name.
 std::string FolderOf(const std::string& path);
 

@@ -152,9 +152,17 @@ TEST_F(SkinEngine, SkinNineteenIsAppliedThroughTheDeployedEngineAndDetached) {
     EXPECT_EQ(qApp->styleSheet(), QString());
     EXPECT_FALSE(AttachedFile().isValid());
 
-    // The engine stays loaded: a second attach goes through it again.
+    // The engine stays loaded: a second attach goes through it again. With a private runtime
+    // folder, the file goes into a folder of ours there, not straight into the shared one.
+    const fs::path runtimeFolder = folder / "runtime";
+    fs::create_directory(runtimeFolder);
+    ASSERT_EQ(::chmod(runtimeFolder.c_str(), 0700), 0);
+    const EnvironmentOverride privateRuntime("XDG_RUNTIME_DIR", runtimeFolder.c_str());
     ApplySkin(3);
     EXPECT_EQ(qApp->styleSheet(), QString::fromStdString(SkinData(3)));
+    EXPECT_EQ(ReadFile(runtimeFolder / "tarvolin" / "1.she"), SkinData(3));
+    EXPECT_EQ(AttachedFile().toString().toStdString(), (runtimeFolder / "tarvolin" / "1.she").string());
+    EXPECT_FALSE(fs::exists(runtimeFolder / "1.she"));
     DetachSkin();
     EXPECT_EQ(qApp->styleSheet(), QString());
 }
@@ -202,30 +210,71 @@ TEST(SkinFolder, IsAPrivateFolderOfOursOrNone) {
     const fs::path base = fs::temp_directory_path() / ("tarvolin-skin-folder-" + std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base / "runtime");
+    fs::create_directories(base / "elsewhere");
+    ASSERT_EQ(::chmod((base / "elsewhere").c_str(), 0755), 0);
     const std::string runtime = (base / "runtime").string();
-    const std::string ours = (base / ("tarvolin-" + std::to_string(::geteuid()))).string();
+    const std::string temp = base.string();
+    const std::string inRuntime = runtime + "/tarvolin";
+    const std::string inTemp = (base / ("tarvolin-" + std::to_string(::geteuid()))).string();
 
-    ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
-    EXPECT_EQ(SkinFolder(runtime, base.string()), runtime);
-    // A runtime folder open to others, or none: our own folder under the temporary one, made 0700.
+    // The runtime folder is used only when it is a private folder of ours; then a folder of ours in it.
     ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
-    EXPECT_EQ(SkinFolder(runtime, base.string()), ours);
-    EXPECT_EQ(ModeOf(ours), 0700);
-    ASSERT_EQ(::chmod(ours.c_str(), 0777), 0);
-    EXPECT_EQ(SkinFolder("", base.string() + "/"), ours);
-    EXPECT_EQ(ModeOf(ours), 0700) << "an older one of ours is narrowed";
+    EXPECT_EQ(SkinFolder(runtime, temp), inTemp);
+    EXPECT_EQ(SkinFolder("relative/runtime", temp), inTemp);
+    EXPECT_EQ(SkinFolder("", temp), inTemp);
+    ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+    EXPECT_EQ(SkinFolder(runtime, temp), inRuntime);
 
-    // Another user's folder under our name, or a link there, is never used.
-    fs::remove_all(ours);
-    ASSERT_EQ(::symlink(runtime.c_str(), ours.c_str()), 0);
-    EXPECT_EQ(SkinFolder("", base.string()), "");
-    fs::remove(ours);
-    fs::create_directory(ours);
-    if (::chown(ours.c_str(), 4242, 4242) == 0) {
-        ASSERT_EQ(::chmod(ours.c_str(), 0700), 0);
-        EXPECT_EQ(SkinFolder("", base.string()), "");
-    } else {
-        std::printf("skipped another user's folder: cannot give it away here\n");
+    // Something else under our name in either place is never used: in the runtime folder the
+    // temporary one takes over, under the temporary folder there is none.
+    struct Squatter {
+        const char* name;
+        bool (*make)(const std::string& at, const std::string& elsewhere);  // false: cannot here
+    };
+    const Squatter squatters[] = {
+        {"a link to a folder",
+         [](const std::string& at, const std::string& elsewhere) {
+             return ::symlink(elsewhere.c_str(), at.c_str()) == 0;
+         }},
+        {"a file",
+         [](const std::string& at, const std::string&) {
+             WriteFile(at, "x");
+             return fs::is_regular_file(at);
+         }},
+        {"another user's folder",
+         [](const std::string& at, const std::string&) {
+             return ::mkdir(at.c_str(), 0700) == 0 && ::chown(at.c_str(), 4242, 4242) == 0;
+         }},
+    };
+    struct Place {
+        const char* name;
+        std::string runtime;
+        std::string ours;
+        std::string instead;
+    };
+    const Place places[] = {{"in the runtime folder", runtime, inRuntime, inTemp},
+                            {"under the temporary folder", "", inTemp, ""}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        fs::remove_all(place.ours);
+        EXPECT_EQ(SkinFolder(place.runtime, temp), place.ours);
+        EXPECT_EQ(ModeOf(place.ours), 0700);
+        ASSERT_EQ(::chmod(place.ours.c_str(), 0777), 0);
+        EXPECT_EQ(SkinFolder(place.runtime, temp + "/"), place.ours);
+        EXPECT_EQ(ModeOf(place.ours), 0700) << "an older one of ours is narrowed";
+        for (const Squatter& squatter : squatters) {
+            SCOPED_TRACE(squatter.name);
+            fs::remove_all(place.ours);
+            fs::remove_all(inTemp);
+            if (!squatter.make(place.ours, (base / "elsewhere").string())) {
+                std::printf("skipped %s: cannot be made here\n", squatter.name);
+                continue;
+            }
+            const int modeBefore = ModeOf(place.ours);
+            EXPECT_EQ(SkinFolder(place.runtime, temp), place.instead);
+            EXPECT_EQ(ModeOf(place.ours), modeBefore);
+            EXPECT_EQ(ModeOf(base / "elsewhere"), 0755) << "a link's target is left as it is";
+        }
     }
     fs::remove_all(base);
 }

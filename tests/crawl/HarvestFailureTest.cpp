@@ -3,6 +3,8 @@
 // run early.
 #include <unistd.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <set>
 
@@ -44,7 +46,6 @@ protected:
 
     std::shared_ptr<HarvestStore> store;
 
-private:
     std::filesystem::path folder_ =
         std::filesystem::temp_directory_path() / ("tarvolin-failures-" + std::to_string(::getpid()));
 };
@@ -68,7 +69,9 @@ TEST_F(HarvestFailureTest, FailedCompaniesAreKeptToldAndTakenUpByResume) {
     EXPECT_EQ(runs[0].failedPages, 2);
     EXPECT_EQ(runs[0].reason, FailedPagesReason(2));
     std::set<std::string> failedPaths;
-    for (const FailedPage& page : store->Failures(runs[0].id)) {
+    const std::optional<std::vector<FailedPage>> failures = store->Failures(runs[0].id);
+    ASSERT_TRUE(failures) << store->LastError();
+    for (const FailedPage& page : *failures) {
         EXPECT_EQ(page.kind, PageKind::Company);
         EXPECT_FALSE(page.reason.empty());
         failedPaths.insert(page.urlUtf8.substr(site.Address().size()));
@@ -89,7 +92,9 @@ TEST_F(HarvestFailureTest, FailedCompaniesAreKeptToldAndTakenUpByResume) {
     EXPECT_EQ(resumed.outcome, RunOutcome::Finished);
     EXPECT_EQ(resumed.failedPages, 0);
     EXPECT_EQ(resumed.rowCount, static_cast<long long>(SiteRows(keyword).size()));
-    EXPECT_TRUE(store->Failures(runs[0].id).empty());
+    const std::optional<std::vector<FailedPage>> left = store->Failures(runs[0].id);
+    ASSERT_TRUE(left) << store->LastError();
+    EXPECT_TRUE(left->empty());
     EXPECT_EQ(LastRunSummary().outcome, RunOutcome::Finished);
 }
 
@@ -102,8 +107,8 @@ TEST_F(HarvestFailureTest, AFailedResultPageIsKeptAndTakenUpByResume) {
     const demosite::Catalogue catalogue = demosite::CatalogueFor(keyword, {});
     EXPECT_EQ(controls.RowCount(), catalogue.CompaniesOnPage(1) + catalogue.CompaniesOnPage(3));
     const RunId run = store->Runs().at(0).id;
-    const std::vector<FailedPage> failed = store->Failures(run);
-    ASSERT_EQ(failed.size(), 1u);
+    const std::vector<FailedPage> failed = store->Failures(run).value_or(std::vector<FailedPage>{});
+    ASSERT_EQ(failed.size(), 1u) << store->LastError();
     EXPECT_EQ(failed[0].kind, PageKind::Result);
     EXPECT_EQ(failed[0].position, 2);
     EXPECT_EQ(store->Runs().at(0).outcome, RunOutcome::Failed);
@@ -116,6 +121,101 @@ TEST_F(HarvestFailureTest, AFailedResultPageIsKeptAndTakenUpByResume) {
     EXPECT_EQ(resumed.outcome, RunOutcome::Finished);
     EXPECT_EQ(resumed.failedPages, 0);
     EXPECT_EQ(resumed.rowCount, static_cast<long long>(SiteRows(keyword).size()));
+}
+
+// The store's own steps and one more that makes it refuse, or fail to read, one kind of record.
+std::vector<SchemaStep> SchemaWith(const char* sql) {
+    std::vector<SchemaStep> steps(HarvestSchema().begin(), HarvestSchema().end());
+    steps.push_back({steps.back().version + 1, sql});
+    return steps;
+}
+
+int CountStartingWith(const std::vector<std::string>& texts, const std::string& start) {
+    return static_cast<int>(std::count_if(
+        texts.begin(), texts.end(), [&](const std::string& text) { return text.rfind(start, 0) == 0; }));
+}
+
+// What a run keeps besides its rows (a failed page, a page without company data, a failure taken
+// up, the failures read back on resume) goes wrong in the store: the user is told once, in the
+// words the window uses for such a failure, and the harvest goes on to its end.
+TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
+    const std::string notSaved = "本次搜索的数据无法保存到数据库（";
+    const std::string unreadable = "无法读取数据库：";
+    const char* refuseInsert =
+        "CREATE TRIGGER refused BEFORE INSERT ON failures BEGIN SELECT RAISE(ABORT, 'refused here'); END;";
+    const char* refuseCount =
+        "CREATE TRIGGER refused BEFORE UPDATE OF empty_pages ON runs WHEN NEW.empty_pages > OLD.empty_pages "
+        "BEGIN SELECT RAISE(ABORT, 'refused here'); END;";
+    const char* refuseDelete =
+        "CREATE TRIGGER refused BEFORE DELETE ON failures BEGIN SELECT RAISE(ABORT, 'refused here'); END;";
+    // Every failure read back breaks on its time column.
+    const char* breakRead =
+        "ALTER TABLE failures RENAME TO failures_kept;"
+        "CREATE VIEW failures AS SELECT run, kind, position, url, reason, attempts, json('{') AS failed "
+        "FROM failures_kept;";
+    enum class Company2 { Fails, Empty, Answers };
+    struct Case {
+        const char* name;
+        const char* keyword;
+        bool resumed;  // a first run, with company 2 failed, is taken up
+        Company2 company2;
+        const char* sql;
+        const std::string& heading;
+        const char* told;
+        int rowsLeft;  // companies the run ends without
+    };
+    const Case cases[] = {
+        {"a failed page cannot be recorded", "灯具@pages=1", false, Company2::Fails, refuseInsert, notSaved,
+         "refused here", 1},
+        {"a page without company data cannot be counted", "五金@pages=1", false, Company2::Empty, refuseCount,
+         notSaved, "refused here", 1},
+        {"a failure taken up cannot be cleared", "机械@pages=1", true, Company2::Answers, refuseDelete,
+         notSaved, "refused here", 0},
+        {"the failed pages cannot be read", "电子@pages=1", true, Company2::Answers, breakRead, unreadable,
+         "malformed JSON", 0},
+    };
+    std::deque<std::vector<SchemaStep>> schemas;  // each outlives its store
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder_ / ("case-" + std::to_string(&c - cases) + ".sqlite3")).string();
+        const std::string company2 = demosite::CompanyPath(c.keyword, 2);
+        if (c.resumed) {
+            store = std::make_shared<HarvestStore>();
+            ASSERT_EQ(store->Open(path).kind, StoreOpening::Ok);
+            SetHarvestStore(store);
+            site.FailPaths({company2});
+            RunToTheEnd(c.keyword);
+            site.Heal();
+            store->Close();
+        }
+        store = std::make_shared<HarvestStore>(schemas.emplace_back(SchemaWith(c.sql)));
+        const StoreOpening opening = store->Open(path);
+        ASSERT_EQ(opening.kind, StoreOpening::Ok) << opening.detail;
+        SetHarvestStore(store);
+        if (c.company2 == Company2::Fails) site.FailPaths({company2});
+        if (c.company2 == Company2::Empty) site.ServePage(company2, "<html><body>这里没有公司</body></html>");
+        const std::size_t boxesBefore = controls.BoxTexts().size();
+        if (c.resumed)
+            Resume(store->Runs().at(0).id);
+        else
+            RunToTheEnd(c.keyword);
+        site.Heal();
+
+        // The run's own end box and the store's.
+        ASSERT_TRUE(WaitUntil([&] { return controls.BoxTexts().size() >= boxesBefore + 2; }));
+        const std::vector<std::string> all = controls.BoxTexts();
+        const std::vector<std::string> boxes(all.begin() + static_cast<long>(boxesBefore), all.end());
+        EXPECT_EQ(CountStartingWith(boxes, c.heading), 1) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(CountStartingWith(boxes, notSaved) + CountStartingWith(boxes, unreadable), 1)
+            << "told once";
+        for (const std::string& box : boxes) {
+            if (box.rfind(c.heading, 0) == 0) EXPECT_NE(box.find(c.told), std::string::npos) << box;
+        }
+        const RunRecord run = store->Runs().at(0);
+        EXPECT_NE(run.outcome, RunOutcome::Running);
+        EXPECT_EQ(run.rowCount, static_cast<long long>(SiteRows(c.keyword).size()) - c.rowsLeft);
+        store->Close();
+    }
 }
 
 // Nothing answers at the site's address: the run is a failed one with the reason, never a

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "RunFixture.h"
+#include "crawl/Recovery.h"
 #include "crawl/RunRecording.h"
 
 namespace tarvolin::testing {
@@ -89,6 +90,37 @@ TEST_F(StoreRunTest, AFailingStoreIsToldOnceAndTheHarvestGoesOn) {
     for (const std::string& text : controls.BoxTexts())
         warnings += text.rfind("本次搜索的数据无法保存到数据库", 0) == 0 ? 1 : 0;
     EXPECT_EQ(warnings, 1);
+}
+
+// Interrupted runs whose rows cannot be read when the user asks for them back: the user is told
+// why, in the words the history uses, instead of getting an empty list without a word.
+TEST_F(StoreRunTest, InterruptedRunsThatCannotBeReadBackAreTold) {
+    {
+        HarvestStore crashed;  // goes without ending its run, as a killed program does
+        ASSERT_EQ(crashed.Open(StorePath()).kind, StoreOpening::Ok);
+        const RunId run = crashed.BeginRun(Utf8Text("灯具"), site.Address());
+        StoredFields fields;
+        fields[0] = Utf8Text("深圳市某某公司");
+        ASSERT_TRUE(crashed.AppendRow(run, 1, Utf8Text("http://site/1"), fields));
+    }
+    // The runs are still listed, but their rows no longer read.
+    std::vector<SchemaStep> steps(HarvestSchema().begin(), HarvestSchema().end());
+    steps.push_back(
+        {steps.back().version + 1, "ALTER TABLE run_rows RENAME COLUMN company TO company_moved"});
+    HarvestStore store(steps);
+    ASSERT_EQ(store.Open(StorePath()).kind, StoreOpening::Ok);
+    ASSERT_EQ(store.RunsToOffer().size(), 1u);
+
+    controls.QueueAnswer(BoxAnswer::Yes);
+    OfferInterruptedRuns(controls, store);
+    const std::vector<MessageBoxSpec> boxes = controls.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].buttons, BoxButtons::YesNo);
+    const std::string told = TextToUtf8(boxes[1].text);
+    EXPECT_EQ(told.rfind("无法读取数据库：", 0), 0u) << told;
+    EXPECT_NE(told.find("company"), std::string::npos) << "with the store's reason: " << told;
+    EXPECT_EQ(boxes[1].icon, BoxIcon::Exclamation);
+    EXPECT_EQ(controls.RowCount(), 0);
 }
 
 }  // namespace

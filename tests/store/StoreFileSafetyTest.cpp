@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "StoreTestSupport.h"
 #include "store/HarvestStore.h"
@@ -147,6 +149,7 @@ TEST_F(StoreTest, AnotherProgramsDatabaseKeepsItsMode) {
 }
 
 TEST_F(StoreTest, TheStoresOwnFolderIsKeptPrivateAndAnotherOwnersIsLeftWithAWarning) {
+    const ScopedEnvironment data("XDG_DATA_HOME", (scratch.path() + "/data").c_str());
     ASSERT_TRUE(std::filesystem::create_directories(folder));
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     {
@@ -176,6 +179,124 @@ TEST_F(StoreTest, TheStoresOwnFolderIsKeptPrivateAndAnotherOwnersIsLeftWithAWarn
     EXPECT_EQ(opening.kind, StoreOpening::Ok) << opening.detail;
     EXPECT_NE(opening.warning.find("belongs to another user"), std::string::npos) << opening.warning;
     EXPECT_EQ(ModeOf(folder), 0755);
+}
+
+// Only the store's own folder is ever tightened, and only by an open that may write: a folder the
+// user named through TARVOLIN_STORE is theirs to set, whatever HOME looks like.
+TEST_F(StoreTest, OnlyTheStoresOwnFolderIsTightened) {
+    struct Case {
+        const char* name;
+        const char* home;               // under the case's folder
+        const char* dataHome;           // under the case's folder; nullptr: unset
+        const char* store;              // TARVOLIN_STORE under the case's folder; nullptr: unset
+        std::vector<const char*> wide;  // folders made (or left) 0755 before the open
+        bool storedBefore;              // the store exists before the open
+        StoreUse use;
+        std::vector<std::pair<const char*, int>> after;
+    };
+    const Case cases[] = {
+        {"a user's folder named by TARVOLIN_STORE",
+         "home",
+         "data",
+         "home/Documents/h.sqlite3",
+         {"home", "home/Documents"},
+         false,
+         StoreUse::Write,
+         {{"home", 0755}, {"home/Documents", 0755}}},
+        {"the same folder opened to read",
+         "home",
+         "data",
+         "home/Documents/h.sqlite3",
+         {"home", "home/Documents"},
+         true,
+         StoreUse::Read,
+         {{"home/Documents", 0755}}},
+        {"a store in the home folder itself",
+         "home",
+         "data",
+         "home/h.sqlite3",
+         {"home"},
+         false,
+         StoreUse::Write,
+         {{"home", 0755}}},
+        {"a store in the home folder, HOME with a trailing slash",
+         "home/",
+         nullptr,
+         "home/h.sqlite3",
+         {"home"},
+         false,
+         StoreUse::Write,
+         {{"home", 0755}}},
+        {"the default folder",
+         "home",
+         "data",
+         nullptr,
+         {"data", "data/tarvolin"},
+         false,
+         StoreUse::Write,
+         {{"data", 0755}, {"data/tarvolin", 0700}}},
+        {"the default folder opened to read",
+         "home",
+         "data",
+         nullptr,
+         {"data", "data/tarvolin"},
+         true,
+         StoreUse::Read,
+         {{"data/tarvolin", 0755}}},
+        {"the default folder named by TARVOLIN_STORE",
+         "home",
+         "data",
+         "data/tarvolin/other.sqlite3",
+         {"data/tarvolin"},
+         false,
+         StoreUse::Write,
+         {{"data/tarvolin", 0700}}},
+        {"the default folder, HOME with a trailing slash",
+         "home/",
+         nullptr,
+         nullptr,
+         {"home", "home/.local", "home/.local/share", "home/.local/share/tarvolin"},
+         false,
+         StoreUse::Write,
+         {{"home", 0755}, {"home/.local/share", 0755}, {"home/.local/share/tarvolin", 0700}}},
+        {"folders made for the store",
+         "home",
+         "data",
+         "home/new/deeper/h.sqlite3",
+         {"home"},
+         false,
+         StoreUse::Write,
+         {{"home", 0755}, {"home/new", 0700}, {"home/new/deeper", 0700}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = scratch.path() + "/case";
+        std::filesystem::remove_all(root);
+        auto at = [&](const char* relative) { return root + "/" + relative; };
+        const ScopedEnvironment home("HOME", at(c.home).c_str());
+        const ScopedEnvironment data("XDG_DATA_HOME", c.dataHome ? at(c.dataHome).c_str() : nullptr);
+        const ScopedEnvironment store("TARVOLIN_STORE", c.store ? at(c.store).c_str() : nullptr);
+        for (const char* wide : c.wide)
+            ASSERT_TRUE(std::filesystem::create_directories(at(wide)) ||
+                        std::filesystem::is_directory(at(wide)));
+        if (c.storedBefore) {
+            HarvestStore earlier;
+            ASSERT_EQ(earlier.Open(HarvestStore::DefaultPath()).kind, StoreOpening::Ok);
+        }
+        for (const char* wide : c.wide) {
+            ASSERT_EQ(::chmod(at(wide).c_str(), 0755), 0);
+            ASSERT_EQ(ModeOf(at(wide)), 0755);
+        }
+        {
+            HarvestStore opened;
+            const StoreOpening opening = opened.Open(HarvestStore::DefaultPath(), c.use);
+            ASSERT_EQ(opening.kind, StoreOpening::Ok) << opening.detail;
+            EXPECT_TRUE(opening.warning.empty()) << opening.warning;
+        }
+        for (const auto& [name, mode] : c.after)
+            EXPECT_EQ(ModeOf(at(name)), mode) << name;
+        EXPECT_EQ(ModeOf(HarvestStore::DefaultPath()), 0600);
+    }
 }
 
 // A run that has ended is in the store file itself, without its log, while the program still has

@@ -160,8 +160,8 @@ TEST_F(StoreTest, FailedPagesAndCountsAreKeptUntilTakenUp) {
     ASSERT_TRUE(store.RecordFailure(run, PageKind::Result, 2, SampleUrl(2), "timeout", 4));
     ASSERT_TRUE(store.EndRun(run, RunOutcome::Failed, "3 个页面获取失败"));
 
-    std::vector<FailedPage> failed = store.Failures(run);
-    ASSERT_EQ(failed.size(), 3u);
+    const std::vector<FailedPage> failed = store.Failures(run).value_or(std::vector<FailedPage>{});
+    ASSERT_EQ(failed.size(), 3u) << store.LastError();
     EXPECT_EQ(failed[0].kind, PageKind::Result);
     EXPECT_EQ(failed[1].position, 3);
     EXPECT_EQ(failed[2].reason, "HTTP 500");
@@ -182,9 +182,18 @@ TEST_F(StoreTest, FailedPagesAndCountsAreKeptUntilTakenUp) {
     EXPECT_EQ(record.failedPages, 3);
     ASSERT_TRUE(store.ClearFailure(run, PageKind::Company, SampleUrl(7)));
     ASSERT_TRUE(store.ClearFailure(run, PageKind::Company, SampleUrl(2)));  // no such failure: nothing
-    EXPECT_EQ(store.Failures(run).size(), 2u);
+    EXPECT_EQ(store.Failures(run).value_or(std::vector<FailedPage>{}).size(), 2u);
     ASSERT_TRUE(store.EndRun(run, RunOutcome::Finished));
     EXPECT_EQ(store.Runs().back().failedPages, 2);
+
+    // None is an answer; a store that cannot be read gives none at all, and says why.
+    const RunId clean = store.BeginRun(Utf8Text("五金"), "s");
+    const std::optional<std::vector<FailedPage>> none = store.Failures(clean);
+    ASSERT_TRUE(none) << store.LastError();
+    EXPECT_TRUE(none->empty());
+    store.Close();
+    EXPECT_FALSE(store.Failures(run));
+    EXPECT_FALSE(store.LastError().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,19 @@ int ModeOf(const std::string& path);
 // A harvested row, distinct for each n: Chinese company, contact and address, numbers, mail.
 StoredFields SampleFields(int n);
 Text SampleUrl(int n);
+
+// Sets (or with nullptr unsets) an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 // A function run in a forked copy of this process, with a pipe to report on; the child's exit
 // status is the function's result. Killed when still running at the end. Fork before opening a
