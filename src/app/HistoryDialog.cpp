@@ -150,7 +150,8 @@ void HistoryDialog::Refresh() {
     for (const RunRecord& run : SelectedRuns())
         selected.insert(run.id);
     const std::shared_ptr<HarvestStore> store = HarvestStoreInUse();
-    runs_ = store ? store->Runs() : std::vector<RunRecord>();
+    const std::optional<std::vector<RunRecord>> read = store ? store->ReadRuns() : std::vector<RunRecord>();
+    runs_ = read.value_or(std::vector<RunRecord>());
     std::reverse(runs_.begin(), runs_.end());
 
     const QSignalBlocker quiet(table_);
@@ -167,8 +168,11 @@ void HistoryDialog::Refresh() {
         table_->setItem(row, 4, NumberItem(run.rowCount));
         table_->setItem(row, 5, NumberItem(run.failedPages));
     }
-    location_->setText(QStringLiteral("数据库位置：") + (store ? QString::fromStdString(store->Location())
-                                                               : QStringLiteral("（没有数据库）")));
+    // Runs that cannot be read are said where the list would be, not shown as none.
+    QString location = QStringLiteral("数据库位置：") +
+                       (store ? QString::fromStdString(store->Location()) : QStringLiteral("（没有数据库）"));
+    if (!read) location += QStringLiteral("\n") + ToQString(StoreUnreadableText(store->LastError()));
+    location_->setText(location);
     SelectRuns({selected.begin(), selected.end()});
     UpdateButtons();
 }

@@ -5,6 +5,7 @@
 #include "cli/Command.h"
 #include "cli/ExitCode.h"
 #include "cli/StoreAccess.h"
+#include "cli/Terminal.h"
 #include "crawl/StoredRuns.h"
 #include "export/SafeCells.h"
 
@@ -24,7 +25,12 @@ public:
         bool missing = false;
         const std::shared_ptr<HarvestStore> store = OpenExistingStore(&missing);
         if (!store) return missing ? kDone : kFailed;
-        for (const RunRecord& run : store->Runs()) {
+        const std::optional<std::vector<RunRecord>> runs = store->ReadRuns();
+        if (!runs) {
+            Terminal::Instance().Line("tarvolin-cli: the runs cannot be read: " + store->LastError());
+            return kFailed;
+        }
+        for (const RunRecord& run : *runs) {
             std::printf("%lld\t%s\t%s\t%s\t%lld\t%lld\n", static_cast<long long>(run.id),
                         LocalTimeText(run.started).c_str(), ListingField(TextToUtf8(run.keyword)).c_str(),
                         std::string(RunOutcomeText(run.outcome)).c_str(), run.rowCount, run.failedPages);

@@ -37,9 +37,13 @@ std::shared_ptr<HarvestStore> OpenExistingStore(bool* missing, StoreUse use) {
 }
 
 std::optional<RunRecord> FindRun(HarvestStore& store, RunId run) {
-    if (std::optional<RunRecord> record = StoredRun(store, run)) return record;
-    Terminal::Instance().Line("tarvolin-cli: there is no run " + std::to_string(run) +
-                              " in the harvest store");
+    bool unreadable = false;
+    if (std::optional<RunRecord> record = StoredRun(store, run, &unreadable)) return record;
+    if (unreadable)
+        Terminal::Instance().Line("tarvolin-cli: the runs cannot be read: " + store.LastError());
+    else
+        Terminal::Instance().Line("tarvolin-cli: there is no run " + std::to_string(run) +
+                                  " in the harvest store");
     return std::nullopt;
 }
 

@@ -25,8 +25,22 @@ bool ListStoredRun(Controls& controls, HarvestStore& store, RunId run) {
     });
 }
 
+namespace {
+
+void TellUnreadable(Controls& controls, HarvestStore& store) {
+    MessageBoxSpec failed;
+    failed.text = StoreUnreadableText(store.LastError());
+    failed.icon = BoxIcon::Exclamation;
+    controls.ShowMessage(failed);
+}
+
+}  // namespace
+
 void OfferInterruptedRuns(Controls& controls, HarvestStore& store, const std::function<void()>& showHistory) {
-    const std::vector<RunRecord> runs = store.RunsToOffer();
+    const std::optional<std::vector<RunRecord>> offer = store.RunsToOffer();
+    // Runs that cannot be read may be runs to offer: that is told, not passed over as none.
+    if (!offer) return TellUnreadable(controls, store);
+    const std::vector<RunRecord>& runs = *offer;
     if (runs.empty()) return;
     MessageBoxSpec ask;
     ask.title = RecoveryTitle();
@@ -49,11 +63,7 @@ void OfferInterruptedRuns(Controls& controls, HarvestStore& store, const std::fu
     for (const RunRecord& run : runs) {
         if (ListStoredRun(controls, store, run.id)) continue;
         // The user said yes: rows that do not come are told, as the history tells them.
-        MessageBoxSpec failed;
-        failed.text = StoreUnreadableText(store.LastError());
-        failed.icon = BoxIcon::Exclamation;
-        controls.ShowMessage(failed);
-        return;
+        return TellUnreadable(controls, store);
     }
 }
 

@@ -95,7 +95,7 @@ bool RunRecording::Save(Controls& controls, const Text& detailUrl, const ResultR
     return stored;
 }
 
-void RunRecording::End(RunOutcome outcome, const std::string& reason) {
+void RunRecording::End(Controls& controls, RunOutcome outcome, const std::string& reason) {
     if (ended_.exchange(true)) return;
     std::string why = reason;
     {
@@ -107,7 +107,7 @@ void RunRecording::End(RunOutcome outcome, const std::string& reason) {
         endReason_ = why;
     }
     if (store_ && id_ != 0) {
-        store_->EndRun(id_, outcome, why);
+        if (!store_->EndRun(id_, outcome, why)) WarnOnce(controls, RunEndNotSavedText(store_->LastError()));
         TellRunChanged();
     }
 }

@@ -38,8 +38,10 @@ public:
     // goes on at once.
     bool Save(Controls& controls, const Text& detailUrl, const ResultRow& row);
     // Records the run's outcome once, with why it ended so; later calls change nothing. A run
-    // that was told it failed (FailWith) ends failed with that reason, however it stopped.
-    void End(RunOutcome outcome, const std::string& reason = {});
+    // that was told it failed (FailWith) ends failed with that reason, however it stopped. When
+    // the store cannot take it, the user is told (once per run, as below) that the run will read
+    // as interrupted.
+    void End(Controls& controls, RunOutcome outcome, const std::string& reason = {});
 
     // The three below keep what they count in the store too; a store write that fails is told
     // once per run, as a row that cannot be stored is.

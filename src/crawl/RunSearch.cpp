@@ -53,7 +53,7 @@ public:
             return RunOutcome::Failed;
         }
         if (total_.empty()) {
-            run_.recording->End(RunOutcome::NoResults);
+            run_.recording->End(controls_, RunOutcome::NoResults);
             ReportNoResults();
             return RunOutcome::NoResults;
         }
@@ -65,7 +65,7 @@ public:
         // The harvest is complete before its closing message, however long that stays open.
         const int failed = run_.recording->Tally().failedPages;
         const RunOutcome outcome = failed > 0 ? RunOutcome::Failed : RunOutcome::Finished;
-        run_.recording->End(outcome, failed > 0 ? FailedPagesReason(failed) : std::string());
+        run_.recording->End(controls_, outcome, failed > 0 ? FailedPagesReason(failed) : std::string());
         controls_.SetClockPeriod(0);
         controls_.SetPanelText(kStatePanel, "状态：运行完毕！"_t);
         Text sentence = "搜索完毕！共搜索到：【"_t + IntToText(controls_.RowCount()) + " 】条数据！！"_t;
@@ -128,7 +128,7 @@ private:
 
     // A site that could not be asked at all is told as such, never as a keyword without results.
     void ReportUnreachable() {
-        run_.recording->End(RunOutcome::Failed, SiteUnreachableReason(unreachable_));
+        run_.recording->End(controls_, RunOutcome::Failed, SiteUnreachableReason(unreachable_));
         controls_.SetClockPeriod(0);
         MessageBoxSpec box;
         box.text = SiteUnreachableText(unreachable_);
@@ -292,7 +292,7 @@ void RunSearch(const RunContext& run) {
         SearchRun search(run);
         summary.outcome = search.Run();
         summary.siteUnreachable = search.SiteUnreachable();
-        run.recording->End(summary.outcome);
+        run.recording->End(*run.controls, summary.outcome);
     }
     summary.run = run.recording->Id();
     summary.tally = run.recording->Tally();

@@ -70,7 +70,7 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
     }
     const RunTicket id = RunBook::Instance().Begin();
     if (id == 0) {
-        if (recording) recording->End(RunOutcome::Stopped);
+        if (recording) recording->End(controls, RunOutcome::Stopped);
         return StartRefusal::UnderWay;
     }
     ClearProgramClosing();

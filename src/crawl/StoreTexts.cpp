@@ -9,6 +9,11 @@ Text RowsNotSavedText(const std::string& reason) {
            "）。\r\n数据仍会显示在列表里，请及时导出，以免丢失！"_t;
 }
 
+Text RunEndNotSavedText(const std::string& reason) {
+    return "本次搜索的结束无法记录到数据库（"_t + Utf8Text(reason) +
+           "）。\r\n它会被当作意外中断的搜索。"_t;
+}
+
 Text StoreUnreadableText(const std::string& reason) {
     return "无法读取数据库："_t + Utf8Text(reason);
 }

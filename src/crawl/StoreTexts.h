@@ -12,6 +12,8 @@ namespace tarvolin {
 
 // This run's rows reach the list but not the store.
 Text RowsNotSavedText(const std::string& reason);
+// How this run ended could not be kept: it will read as interrupted.
+Text RunEndNotSavedText(const std::string& reason);
 // The store could not be read.
 Text StoreUnreadableText(const std::string& reason);
 // What opening the store came to; empty when there is nothing to tell.

@@ -4,8 +4,11 @@
 
 namespace tarvolin {
 
-std::optional<RunRecord> StoredRun(HarvestStore& store, RunId run) {
-    for (RunRecord& record : store.Runs())
+std::optional<RunRecord> StoredRun(HarvestStore& store, RunId run, bool* unreadable) {
+    std::optional<std::vector<RunRecord>> runs = store.ReadRuns();
+    if (unreadable) *unreadable = !runs;
+    if (!runs) return std::nullopt;
+    for (RunRecord& record : *runs)
         if (record.id == run) return std::move(record);
     return std::nullopt;
 }

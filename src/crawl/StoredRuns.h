@@ -9,8 +9,9 @@ namespace tarvolin {
 
 // What both front ends ask of the stored runs.
 
-// The run with that id; nothing when the store has none.
-std::optional<RunRecord> StoredRun(HarvestStore& store, RunId run);
+// The run with that id; nothing when the store has none, or when its runs cannot be read (then
+// *unreadable is set).
+std::optional<RunRecord> StoredRun(HarvestStore& store, RunId run, bool* unreadable = nullptr);
 
 // Whether a run can be taken up again: it stopped, was interrupted or failed. A running run is
 // another program's (or this one's) and is left alone.

@@ -80,10 +80,14 @@ public:
     // Stores one row of a run, committed to disk before it returns.
     bool AppendRow(RunId run, int position, const Text& detailUrl, const StoredFields& fields);
 
-    // Every run, oldest first, after marking those whose program is gone as interrupted.
+    // Every run, oldest first, after marking those whose program is gone as interrupted; nothing
+    // when they cannot be read.
+    std::optional<std::vector<RunRecord>> ReadRuns();
+    // The same, with no run also when they cannot be read: for a caller that tells no failure.
     std::vector<RunRecord> Runs();
-    // Interrupted runs with rows that were never offered back to the user.
-    std::vector<RunRecord> RunsToOffer();
+    // Interrupted runs with rows that were never offered back to the user; nothing when the runs
+    // cannot be read.
+    std::optional<std::vector<RunRecord>> RunsToOffer();
     bool MarkOffered(RunId run);
 
     // Streams stored rows to the visitor until it answers false: one run's in list order, a

@@ -133,13 +133,13 @@ bool HarvestStore::EndRun(RunId run, RunOutcome outcome, const std::string& reas
     return true;
 }
 
-std::vector<RunRecord> HarvestStore::Runs() {
-    if (!state_) return {};
+std::optional<std::vector<RunRecord>> HarvestStore::ReadRuns() {
+    if (!state_) return std::nullopt;
     std::lock_guard guard(state_->mutex);
-    if (!state_->CanRead()) return {};
+    if (!state_->CanRead()) return std::nullopt;
     const std::set<RunId> gone = state_->SweepAbandonedRuns();
     sqlite3_stmt* statement = state_->Statement(Sql::ListRuns);
-    if (!statement) return {};
+    if (!statement) return std::nullopt;
     std::vector<RunRecord> runs;
     StatementUse use(statement);
     int code = SQLITE_ROW;
@@ -150,14 +150,20 @@ std::vector<RunRecord> HarvestStore::Runs() {
     }
     if (code != SQLITE_DONE) {
         state_->FailSql("listing the runs");
-        return {};
+        return std::nullopt;
     }
     return runs;
 }
 
-std::vector<RunRecord> HarvestStore::RunsToOffer() {
+std::vector<RunRecord> HarvestStore::Runs() {
+    return ReadRuns().value_or(std::vector<RunRecord>());
+}
+
+std::optional<std::vector<RunRecord>> HarvestStore::RunsToOffer() {
+    std::optional<std::vector<RunRecord>> runs = ReadRuns();
+    if (!runs) return std::nullopt;
     std::vector<RunRecord> offer;
-    for (RunRecord& run : Runs())
+    for (RunRecord& run : *runs)
         if (run.outcome == RunOutcome::Interrupted && !run.offered && run.rowCount > 0)
             offer.push_back(std::move(run));
     return offer;

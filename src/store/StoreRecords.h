@@ -50,6 +50,8 @@ struct RunRecord {
     long long emptyPages = 0;   // company pages that answered without company data
     std::string reason;         // why a failed or stopped run ended so, in UTF-8; empty when none
     bool offered = false;       // its rows were offered back to the user once
+
+    friend bool operator==(const RunRecord&, const RunRecord&) = default;
 };
 
 // One stored row as read back. The store keeps UTF-8; a reader that writes UTF-8 takes the

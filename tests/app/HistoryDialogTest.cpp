@@ -47,6 +47,25 @@ protected:
     bool Enabled(const char* button) { return history->Button(QString::fromUtf8(button))->isEnabled(); }
 };
 
+// Runs that cannot be read are said in the dialog, not shown as no runs.
+TEST_F(HistoryDialogTest, RunsThatCannotBeReadAreSaid) {
+    AddRun("灯具", 1, RunOutcome::Finished);
+    static const std::vector<SchemaStep> steps = [] {
+        std::vector<SchemaStep> all(HarvestSchema().begin(), HarvestSchema().end());
+        all.push_back({all.back().version + 1, "ALTER TABLE runs RENAME COLUMN keyword TO keyword_moved"});
+        return all;
+    }();
+    SetHarvestStore(nullptr);
+    store = std::make_shared<HarvestStore>(steps);
+    ASSERT_EQ(store->Open(StorePath()).kind, StoreOpening::Ok);
+    SetHarvestStore(store);
+    HistoryDialog& dialog = History();
+    EXPECT_EQ(dialog.Table()->rowCount(), 0);
+    const std::string location = dialog.LocationText().toStdString();
+    EXPECT_EQ(location.rfind("数据库位置：" + StorePath() + "\n无法读取数据库：", 0), 0u) << location;
+    EXPECT_NE(location.find("keyword"), std::string::npos) << location;
+}
+
 TEST_F(HistoryDialogTest, ListsTheRunsNewestFirstWithTheirCountsAndTheStore) {
     const RunId finished = AddRun("灯具", 3, RunOutcome::Finished);
     const RunId stopped = AddRun("五金", 2, RunOutcome::Stopped);

@@ -1,6 +1,7 @@
 // tarvolin-cli runs, export and forget over a store filled by headless runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +72,25 @@ TEST_F(CliStoreTest, RunsAreListedExportedAndForgotten) {
     EXPECT_EQ(Cli({"forget", "1", "--yes"}).code, 1);
     ASSERT_EQ(Cli({"forget", "--all", "--yes"}).code, 0);
     EXPECT_TRUE(Cli({"runs"}).out.empty());
+}
+
+// A store whose runs do not read is an error, never an empty listing or a run that is not there.
+TEST_F(CliStoreTest, RunsThatCannotBeReadAreAnError) {
+    ASSERT_EQ(Cli({"search", "灯具@pages=1", "--site", site.Address(), "--quiet"}).code, 0);
+    const std::string rename =
+        "/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+        "c.execute('ALTER TABLE runs RENAME COLUMN keyword TO keyword_moved'); "
+        "c.commit()\" '" +
+        Store() + "'";
+    ASSERT_EQ(std::system(rename.c_str()), 0);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"runs"}, {"export", "1", folder.Path("rows.csv")}}) {
+        const CliResult result = Cli(args);
+        EXPECT_EQ(result.code, 1) << args[0] << ": " << result.err;
+        EXPECT_NE(result.err.find("the runs cannot be read: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("keyword"), std::string::npos) << "with the store's reason: " << result.err;
+        EXPECT_EQ(result.out, "") << args[0];
+    }
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ int CountStartingWith(const std::vector<std::string>& texts, const std::string& 
 TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
     const std::string notSaved = "本次搜索的数据无法保存到数据库（";
     const std::string unreadable = "无法读取数据库：";
+    const std::string endNotKept = "本次搜索的结束无法记录到数据库（";
     const char* refuseInsert =
         "CREATE TRIGGER refused BEFORE INSERT ON failures BEGIN SELECT RAISE(ABORT, 'refused here'); END;";
     const char* refuseCount =
@@ -148,6 +149,9 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
         "BEGIN SELECT RAISE(ABORT, 'refused here'); END;";
     const char* refuseDelete =
         "CREATE TRIGGER refused BEFORE DELETE ON failures BEGIN SELECT RAISE(ABORT, 'refused here'); END;";
+    const char* refuseEnd =
+        "CREATE TRIGGER refused BEFORE UPDATE OF outcome ON runs BEGIN SELECT RAISE(ABORT, 'refused here'); "
+        "END;";
     // Every failure read back breaks on its time column.
     const char* breakRead =
         "ALTER TABLE failures RENAME TO failures_kept;"
@@ -162,7 +166,8 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
         const char* sql;
         const std::string& heading;
         const char* told;
-        int rowsLeft;  // companies the run ends without
+        int rowsLeft;         // companies the run ends without
+        bool endKept = true;  // the run's end is in the store
     };
     const Case cases[] = {
         {"a failed page cannot be recorded", "灯具@pages=1", false, Company2::Fails, refuseInsert, notSaved,
@@ -173,6 +178,8 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
          notSaved, "refused here", 0},
         {"the failed pages cannot be read", "电子@pages=1", true, Company2::Answers, breakRead, unreadable,
          "malformed JSON", 0},
+        {"the run's end cannot be recorded", "纺织@pages=1", false, Company2::Answers, refuseEnd, endNotKept,
+         "refused here", 0, false},
     };
     std::deque<std::vector<SchemaStep>> schemas;  // each outlives its store
     for (const Case& c : cases) {
@@ -206,13 +213,17 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
         const std::vector<std::string> all = controls.BoxTexts();
         const std::vector<std::string> boxes(all.begin() + static_cast<long>(boxesBefore), all.end());
         EXPECT_EQ(CountStartingWith(boxes, c.heading), 1) << ::testing::PrintToString(boxes);
-        EXPECT_EQ(CountStartingWith(boxes, notSaved) + CountStartingWith(boxes, unreadable), 1)
+        EXPECT_EQ(CountStartingWith(boxes, notSaved) + CountStartingWith(boxes, unreadable) +
+                      CountStartingWith(boxes, endNotKept),
+                  1)
             << "told once";
         for (const std::string& box : boxes) {
             if (box.rfind(c.heading, 0) == 0) EXPECT_NE(box.find(c.told), std::string::npos) << box;
         }
         const RunRecord run = store->Runs().at(0);
         EXPECT_NE(run.outcome, RunOutcome::Running);
+        EXPECT_EQ(run.outcome == RunOutcome::Interrupted, !c.endKept)
+            << "an end not kept reads as interrupted";
         EXPECT_EQ(run.rowCount, static_cast<long long>(SiteRows(c.keyword).size()) - c.rowsLeft);
         store->Close();
     }

@@ -109,7 +109,7 @@ TEST_F(StoreRunTest, InterruptedRunsThatCannotBeReadBackAreTold) {
         {steps.back().version + 1, "ALTER TABLE run_rows RENAME COLUMN company TO company_moved"});
     HarvestStore store(steps);
     ASSERT_EQ(store.Open(StorePath()).kind, StoreOpening::Ok);
-    ASSERT_EQ(store.RunsToOffer().size(), 1u);
+    ASSERT_EQ(store.RunsToOffer().value_or(std::vector<RunRecord>()).size(), 1u);
 
     controls.QueueAnswer(BoxAnswer::Yes);
     OfferInterruptedRuns(controls, store);
@@ -121,6 +121,27 @@ TEST_F(StoreRunTest, InterruptedRunsThatCannotBeReadBackAreTold) {
     EXPECT_NE(told.find("company"), std::string::npos) << "with the store's reason: " << told;
     EXPECT_EQ(boxes[1].icon, BoxIcon::Exclamation);
     EXPECT_EQ(controls.RowCount(), 0);
+}
+
+// Runs that cannot be listed may be runs to offer: said, not passed over as none.
+TEST_F(StoreRunTest, RunsThatCannotBeListedAreToldNotPassedOver) {
+    {
+        HarvestStore first;
+        ASSERT_EQ(first.Open(StorePath()).kind, StoreOpening::Ok);
+        ASSERT_NE(first.BeginRun(Utf8Text("灯具"), site.Address()), 0);
+    }
+    std::vector<SchemaStep> steps(HarvestSchema().begin(), HarvestSchema().end());
+    steps.push_back({steps.back().version + 1, "ALTER TABLE runs RENAME COLUMN keyword TO keyword_moved"});
+    HarvestStore store(steps);
+    ASSERT_EQ(store.Open(StorePath()).kind, StoreOpening::Ok);
+    EXPECT_FALSE(store.RunsToOffer().has_value());
+
+    OfferInterruptedRuns(controls, store);
+    const std::vector<MessageBoxSpec> boxes = controls.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string told = TextToUtf8(boxes[0].text);
+    EXPECT_EQ(told.rfind("无法读取数据库：", 0), 0u) << told;
+    EXPECT_NE(told.find("keyword"), std::string::npos) << "with the store's reason: " << told;
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST_F(WindowRunTest, InterruptedRunsAreOfferedBackInOneQuestion) {
         << text;
     EXPECT_EQ(log[0].moreButton, QStringLiteral("历史记录…"));
     EXPECT_EQ(historyShown, 1);
-    EXPECT_TRUE(store.RunsToOffer().empty()) << "answered, so offered";
+    EXPECT_EQ(store.RunsToOffer(), std::vector<RunRecord>()) << "answered, so offered";
     EXPECT_EQ(window->RowCount(), 6) << "the history lists nothing by itself";
     std::filesystem::remove_all(folder);
 }

@@ -39,14 +39,14 @@ TEST_F(StoreTest, KilledProgramsRunReadsInterruptedAndIsOffered) {
     HarvestStore store;
     ASSERT_EQ(store.Open(path).kind, StoreOpening::Ok);
     EXPECT_EQ(RecordOf(store, run).outcome, RunOutcome::Running);
-    EXPECT_TRUE(store.RunsToOffer().empty());
+    EXPECT_EQ(store.RunsToOffer(), std::vector<RunRecord>());
 
     child.Kill();
     EXPECT_EQ(child.Wait(), -1);
     const RunRecord record = RecordOf(store, run);
     EXPECT_EQ(record.outcome, RunOutcome::Interrupted);
     EXPECT_EQ(record.rowCount, 3);
-    ASSERT_EQ(store.RunsToOffer().size(), 1u);
+    ASSERT_EQ(store.RunsToOffer().value_or(std::vector<RunRecord>()).size(), 1u);
     EXPECT_EQ(RowsOf(store, run).size(), 3u);
     // Its lock file went with it.
     for (const std::string& file : scratch.Files())

@@ -104,17 +104,17 @@ TEST_F(StoreRunsTest, InterruptedRunWithRowsIsOfferedOnce) {
         interrupted = other.BeginRun(Utf8Text("五金"), "site");
         other.AppendRow(interrupted, 0, SampleUrl(0), SampleFields(0));
     }
-    std::vector<RunRecord> offer = store.RunsToOffer();
+    std::vector<RunRecord> offer = store.RunsToOffer().value_or(std::vector<RunRecord>());
     ASSERT_EQ(offer.size(), 1u);
     EXPECT_EQ(offer[0].id, interrupted);
     EXPECT_EQ(offer[0].rowCount, 1);
     EXPECT_EQ(RecordOf(empty).outcome, RunOutcome::Interrupted);
 
     ASSERT_TRUE(store.MarkOffered(interrupted));
-    EXPECT_TRUE(store.RunsToOffer().empty());
+    EXPECT_EQ(store.RunsToOffer(), std::vector<RunRecord>());
     HarvestStore reopened;
     reopened.Open(path);
-    EXPECT_TRUE(reopened.RunsToOffer().empty());
+    EXPECT_EQ(reopened.RunsToOffer(), std::vector<RunRecord>());
     EXPECT_FALSE(store.MarkOffered(interrupted + 100));
 }
 
