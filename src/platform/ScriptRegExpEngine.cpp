@@ -326,13 +326,18 @@ bool Run(const Compiled<W>& compiled, const Options& options,
     return true;
 }
 
-// Units past 0xFF that are not plain characters in a pattern: pattern white space, which extended
-// mode skips, and line separators, which can end a comment. Turned into 0xFF they would become
-// characters, so a pattern with one is matched in 16 bits.
+// Where turning units past 0xFF into 0xFF changes what a pattern does: pattern white space, which
+// extended mode skips, and line separators, which can end a comment, would become characters; and
+// names that (*SKIP:NAME) compares with (*MARK:NAME) could become equal (0xFF itself included).
+// Such a pattern is matched in 16 bits.
 bool NarrowsFaithfully(std::u16string_view pattern) {
-    return std::none_of(pattern.begin(), pattern.end(), [](char16_t unit) {
+    const bool separators = std::any_of(pattern.begin(), pattern.end(), [](char16_t unit) {
         return unit == 0x200E || unit == 0x200F || unit == 0x2028 || unit == 0x2029;
     });
+    const bool namesMayMeet =
+        pattern.find(u"(*SKIP:") != std::u16string_view::npos &&
+        std::any_of(pattern.begin(), pattern.end(), [](char16_t unit) { return unit >= 0xFF; });
+    return !separators && !namesMayMeet;
 }
 
 }  // namespace

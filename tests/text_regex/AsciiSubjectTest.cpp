@@ -2,6 +2,7 @@
 // form gives, whatever the pattern holds past ASCII.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct Found {
     bool complete;
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     bool operator==(const Found&) const = default;
+    friend void PrintTo(const Found& found, std::ostream* out) {
+        *out << (found.executed ? "executed" : "failed") << ", " << found.groups << " groups, "
+             << (found.complete ? "complete" : "cut short") << ", spans";
+        for (const auto& [begin, end] : found.spans)
+            *out << " [" << static_cast<long long>(begin) << "," << static_cast<long long>(end) << ")";
+    }
 };
 
 Found Matched(bool ascii, std::u16string_view pattern, const Options& options, const std::string& subject) {
@@ -57,9 +64,11 @@ const Case kCases[] = {
     {u"联?a+", "baaa", false},
     {u"\U0001F600+|c", "abc", false},
     {u"(?<=联)a|(?<!联)b", "ab", false},
-    {u"(?x) a \u2028 b", "ab a b", false},   // pattern white space past 0xFF
-    {u"(*ANY)(?x)a#c\u2028b", "ab", false},  // a line separator ends the comment
-    {u"\u212A", "kK", true},                 // no case past ASCII without UTF mode
+    {u"(?x) a \u2028 b", "ab a b", false},                  // pattern white space past 0xFF
+    {u"(*ANY)(?x)a#c\u2028b", "ab", false},                 // a line separator ends the comment
+    {u"a(*MARK:\u0100)b(*SKIP:\u0101)c|ab", "abd", false},  // names that 0xFF would make one
+    {u"a(*MARK:\u00FF)b(*SKIP:\u0100)c|ab", "abd", false},
+    {u"\u212A", "kK", true},  // no case past ASCII without UTF mode
     {u"(*UTF)\u212A", "kK", true},
     {u"(*UCP)\u017F|\\w+", "sS x_1", true},
     {u"(*UTF)\\x{17F}", "sS", true},
