@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,13 +20,27 @@ namespace tarvolin::platform {
 // and what fails after it (sync, rename) is ours to tell, with its own errno. What the writer can
 // still fail on (a full disk) it tells in its line, which stays; ours follows. Standard error is
 // never taken away for it: other threads write there too.
+//
+// The temporary file is reached through its folder's descriptor, so that it goes when the file is
+// not written even if the folder was renamed meanwhile; the file itself is renamed into place by
+// its path, so that it lands where it was asked for or not at all.
 struct XlsxRows::Book {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
-    int fd = -1;  // the temporary file
+    int folder = -1;    // the target's folder
+    int fd = -1;        // the temporary file
+    std::string name;   // the temporary file's, in folder
+    bool kept = false;  // renamed into place
+
     ~Book() {
         if (workbook) workbook_close(workbook);
+        if (fd >= 0 && !kept) {
+            // Emptied first: should it stay, no contact data stays with it.
+            (void)::ftruncate(fd, 0);
+            ::unlinkat(folder, name.c_str(), 0);
+        }
         if (fd >= 0) ::close(fd);
+        if (folder >= 0) ::close(folder);
     }
     // Writes the file; the workbook is gone afterwards whatever the outcome. False with why in
     // *reason, the errno taken before anything else can set it, else the writer's own words.
@@ -41,51 +56,66 @@ struct XlsxRows::Book {
         *reason = std::strerror(errno);
         return false;
     }
+    // A new temporary file beside the target, under a name no other book uses; false with errno
+    // set.
+    bool Begin(const std::string& path) {
+        static std::atomic<unsigned> counter{0};
+        const std::size_t slash = path.rfind('/');
+        const std::string folderPath = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) return false;
+        do {
+            name = base + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EEXIST);
+        return fd >= 0;
+    }
+    bool Keep(const std::string& path, std::string* reason) {
+        kept = ::renameat(folder, name.c_str(), AT_FDCWD, path.c_str()) == 0;
+        if (!kept) *reason = std::strerror(errno);
+        return kept;
+    }
 };
 
 namespace {
-
-// The name the writer opens: the descriptor's own under /proc, or without /proc the file's name.
-std::string WriterName(int fd, const std::string& temporary) {
-    std::string name = "/proc/self/fd/" + std::to_string(fd);
-    return ::access(name.c_str(), W_OK) == 0 ? name : temporary;
-}
 
 std::string Unwritten(const std::string& path, const std::string& reason) {
     return path + ": the spreadsheet could not be written" + (reason.empty() ? "" : " (" + reason + ")");
 }
 
+// The name the writer opens: the descriptor's own under /proc, or without /proc the file's path.
+std::string WriterName(int fd, const std::string& temporaryPath) {
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    return ::access(name.c_str(), W_OK) == 0 ? name : temporaryPath;
+}
+
 }  // namespace
 
-XlsxRows::XlsxRows(std::unique_ptr<Book> book, std::string path, std::string temporary)
-    : book_(std::move(book)), path_(std::move(path)), temporary_(std::move(temporary)) {}
+XlsxRows::XlsxRows(std::unique_ptr<Book> book, std::string path)
+    : book_(std::move(book)), path_(std::move(path)) {}
 
 std::unique_ptr<XlsxRows> XlsxRows::Create(const std::string& path, std::string* error) {
-    std::string temporary = path + ".part-" + std::to_string(::getpid());
     auto book = std::make_unique<Book>();
-    book->fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (book->fd < 0) {
+    if (!book->Begin(path)) {
         *error = Unwritten(path, std::strerror(errno));
         return nullptr;
     }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    book->workbook = workbook_new_opt(WriterName(book->fd, temporary).c_str(), &options);
+    const std::size_t slash = path.rfind('/');
+    const std::string temporaryPath =
+        (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + book->name;
+    book->workbook = workbook_new_opt(WriterName(book->fd, temporaryPath).c_str(), &options);
     if (book->workbook) book->sheet = workbook_add_worksheet(book->workbook, nullptr);
     if (!book->sheet) {
-        book.reset();
-        ::unlink(temporary.c_str());
         *error = path + ": the spreadsheet writer cannot be started";
         return nullptr;
     }
-    return std::unique_ptr<XlsxRows>(new XlsxRows(std::move(book), path, std::move(temporary)));
+    return std::unique_ptr<XlsxRows>(new XlsxRows(std::move(book), path));
 }
 
-XlsxRows::~XlsxRows() {
-    if (!book_) return;
-    book_.reset();
-    ::unlink(temporary_.c_str());
-}
+XlsxRows::~XlsxRows() = default;  // a book not kept takes its temporary file with it
 
 bool XlsxRows::AddRow(std::span<const std::string_view> cells) {
     if (!book_ || failed_) return false;
@@ -108,16 +138,10 @@ bool XlsxRows::AddRow(std::span<const std::string_view> cells) {
 bool XlsxRows::Commit(std::string* error) {
     if (!book_) return false;
     std::string reason;  // why not, when the system or the writer said
-    bool written = !failed_ && book_->Close(&reason);
+    const bool written = !failed_ && book_->Close(&reason) && book_->Keep(path_, &reason);
     book_.reset();
-    if (written && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        reason = std::strerror(errno);
-        written = false;
-    }
-    if (written) return true;
-    ::unlink(temporary_.c_str());
-    *error = Unwritten(path_, reason);
-    return false;
+    if (!written) *error = Unwritten(path_, reason);
+    return written;
 }
 
 }  // namespace tarvolin::platform

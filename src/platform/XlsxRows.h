@@ -29,10 +29,9 @@ public:
 
 private:
     struct Book;
-    XlsxRows(std::unique_ptr<Book> book, std::string path, std::string temporary);
+    XlsxRows(std::unique_ptr<Book> book, std::string path);
     std::unique_ptr<Book> book_;
     std::string path_;
-    std::string temporary_;
     unsigned row_ = 0;
     bool failed_ = false;
     long long cutCells_ = 0;

@@ -51,6 +51,24 @@ TEST(XlsxRows, ACommittedFileHoldsItsRowsUnderItsName) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"rows.xlsx"});
 }
 
+// Two books for one name (a batch and a manual export, say) each write a file of their own; the
+// later commit is the file under the name, whole.
+TEST(XlsxRows, TwoBooksForOneNameDoNotShareAFile) {
+    ScratchFolder folder;
+    const std::string path = folder.File("rows.xlsx");
+    auto first = BookWithRows(path, 3);
+    auto second = BookWithRows(path, 5);
+    ASSERT_TRUE(first && second);
+    std::string error;
+    ASSERT_TRUE(first->Commit(&error)) << error;
+    ASSERT_TRUE(second->Commit(&error)) << error;
+    const test::XlsxContent content = test::ReadXlsx(path);
+    ASSERT_TRUE(content.read);
+    EXPECT_EQ(content.cells.count("A5"), 1u);
+    EXPECT_EQ(content.cells.count("A6"), 0u);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"rows.xlsx"});
+}
+
 TEST(XlsxRows, AFileThatCannotBeBegunIsToldAtOnce) {
     ScratchFolder folder;
     const std::string path = folder.File("missing/rows.xlsx");
@@ -75,6 +93,11 @@ TEST(XlsxRows, AFailureAtTheEndIsToldWithItsReasonInOurWords) {
         {"a folder took the name",
          [](const std::string&, const std::string& path) { std::filesystem::create_directory(path); },
          "Is a directory"},
+        {"the folder was renamed",
+         [](const std::string& folder, const std::string&) {
+             std::filesystem::rename(folder, folder + "-renamed");
+         },
+         "No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +119,10 @@ TEST(XlsxRows, AFailureAtTheEndIsToldWithItsReasonInOurWords) {
         if (std::filesystem::exists(folder)) {
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
                 << "only what was in the way";
+        }
+        if (std::filesystem::exists(folder + "-renamed")) {
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "-renamed"), {}), 0)
+                << "no temporary file left behind where the folder went";
         }
     }
 }
