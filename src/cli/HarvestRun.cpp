@@ -256,6 +256,8 @@ int RunHarvest(const HarvestOptions& options, RunId resumeRun) {
         // A signal that came while the run was being started found nothing to stop.
         if (signals.Received()) StopSearch(controls);
         WaitForTheEnd(controls);
+        // A store failure the run told on a thread of its own is on the terminal before the end.
+        WaitForRunWarnings(std::chrono::seconds(5));
         const FetchFailure failure = controls.NetworkFailure();
         RunSummary summary = LastRunSummary();
         // Every connection goes to the proxy when there is one: a site that cannot be reached may be

@@ -56,14 +56,17 @@ void OfferInterruptedRuns(Controls& controls, HarvestStore& store, const std::fu
     }
     if (showHistory) ask.moreButton = "历史记录…"_t;
     const BoxAnswer answer = controls.ShowMessage(ask);
-    for (const RunRecord& run : runs)
-        store.MarkOffered(run.id);
-    if (answer == BoxAnswer::More) showHistory();
-    if (answer != BoxAnswer::Yes) return;
+    if (answer != BoxAnswer::Yes) {
+        for (const RunRecord& run : runs)
+            store.MarkOffered(run.id);
+        if (answer == BoxAnswer::More) showHistory();
+        return;
+    }
     for (const RunRecord& run : runs) {
-        if (ListStoredRun(controls, store, run.id)) continue;
-        // The user said yes: rows that do not come are told, as the history tells them.
-        return TellUnreadable(controls, store);
+        // The user said yes: rows that do not come are told, as the history tells them, and their
+        // run is offered again next time.
+        if (!ListStoredRun(controls, store, run.id)) return TellUnreadable(controls, store);
+        store.MarkOffered(run.id);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "crawl/RunRecording.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <optional>
 
 #include "crawl/RunEvents.h"
@@ -51,19 +52,17 @@ std::shared_ptr<RunRecording> RunRecording::Begin(const Text& keyword) {
     return std::shared_ptr<RunRecording>(new RunRecording(std::move(store), id, std::move(error)));
 }
 
-std::shared_ptr<RunRecording> RunRecording::Resume(Controls& controls, RunId run) {
+std::shared_ptr<RunRecording> RunRecording::Resume(RunId run) {
     std::shared_ptr<HarvestStore> store = HarvestStoreInUse();
     if (!store) return nullptr;
+    // Read before the run is taken up: without its earlier failed pages its count of them would
+    // be wrong, and their records would stay behind as though still failed, so such a run is not
+    // taken up at all (the store's LastError says why).
+    const std::optional<std::vector<FailedPage>> failed = store->Failures(run);
+    if (!failed) return nullptr;
     const std::optional<int> lastPosition = store->ResumeRun(run);
     if (!lastPosition) return nullptr;
     auto recording = std::shared_ptr<RunRecording>(new RunRecording(store, run, {}, *lastPosition));
-    // Without its earlier failed pages the run still harvests, but its count of them, and which
-    // records a fetched page clears, would be wrong without a word.
-    const std::optional<std::vector<FailedPage>> failed = store->Failures(run);
-    if (!failed) {
-        recording->WarnOnce(controls, StoreUnreadableText(store->LastError()));
-        return recording;
-    }
     for (const FailedPage& page : *failed)
         recording->failed_.insert(Key(page.kind, page.Url()));
     return recording;
@@ -165,13 +164,48 @@ void RunRecording::Written(Controls& controls, bool written) {
     if (!written) WarnOnce(controls, RowsNotSavedText(store_->LastError()));
 }
 
+namespace {
+
+// The warning boxes still open: a front end whose boxes answer at once waits for them before its
+// controls go.
+struct OpenWarnings {
+    std::mutex mutex;
+    std::condition_variable closed;
+    int open = 0;
+};
+
+OpenWarnings& Warnings() {
+    static OpenWarnings* warnings = new OpenWarnings();  // boxes may still close at exit
+    return *warnings;
+}
+
+}  // namespace
+
+bool WaitForRunWarnings(std::chrono::milliseconds timeout) {
+    OpenWarnings& warnings = Warnings();
+    std::unique_lock lock(warnings.mutex);
+    return warnings.closed.wait_for(lock, timeout, [&] { return warnings.open == 0; });
+}
+
 void RunRecording::WarnOnce(Controls& controls, const Text& text) {
     if (warned_.exchange(true)) return;
     // A box of its own, so the harvest goes on while it waits; a stop closes it.
     MessageBoxSpec box;
     box.text = text;
     box.icon = BoxIcon::Exclamation;
-    platform::ControlledThread::Start([&controls, box] { controls.ShowMessage(box); });
+    {
+        std::lock_guard lock(Warnings().mutex);
+        ++Warnings().open;
+    }
+    platform::ControlledThread::Start([&controls, box] {
+        controls.ShowMessage(box);
+        OpenWarnings& warnings = Warnings();
+        {
+            std::lock_guard lock(warnings.mutex);
+            --warnings.open;
+        }
+        warnings.closed.notify_all();
+    });
 }
 
 }  // namespace tarvolin

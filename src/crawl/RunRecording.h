@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,6 +23,11 @@ std::shared_ptr<HarvestStore> HarvestStoreInUse();
 // no store, and the store file alone holds every row.
 void CloseHarvestStore();
 
+// Waits until every box a run opened to tell of a store failure has been answered, for a front
+// end whose boxes answer at once, before its controls go; false when one is still open after the
+// timeout.
+bool WaitForRunWarnings(std::chrono::milliseconds timeout);
+
 // One run's record in the harvest store. A store that fails never holds up the harvest: the rows
 // still reach the list, and the user is told once per run that they are not being saved.
 class RunRecording {
@@ -29,9 +35,9 @@ public:
     // Begins the run's record in the store in use (none: nothing is recorded).
     static std::shared_ptr<RunRecording> Begin(const Text& keyword);
     // Takes up a stored run again in the store in use; its new rows follow its stored ones. Null
-    // when there is no store or the run cannot be resumed (the store's LastError says why). When
-    // its failed pages cannot be read, the run goes on and the user is told once, as below.
-    static std::shared_ptr<RunRecording> Resume(Controls& controls, RunId run);
+    // when there is no store or the run cannot be resumed, also when its failed pages cannot be
+    // read (the store's LastError says why).
+    static std::shared_ptr<RunRecording> Resume(RunId run);
 
     // Stores the row, committed to disk before it returns. False when it could not be stored;
     // the first such failure of the run is told to the user on a box of its own, so the caller

@@ -65,7 +65,7 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
         if (!store) return StartRefusal::NoStore;
         // Read before the run is taken up, so the skip list is exactly what it had stored.
         storedUrls = std::make_shared<const StoredUrls>(store->DetailUrls(options.resumeRun));
-        recording = RunRecording::Resume(controls, options.resumeRun);
+        recording = RunRecording::Resume(options.resumeRun);
         if (!recording) return StartRefusal::CannotResume;
     }
     const RunTicket id = RunBook::Instance().Begin();

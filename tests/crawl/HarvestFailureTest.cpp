@@ -140,7 +140,6 @@ int CountStartingWith(const std::vector<std::string>& texts, const std::string& 
 // words the window uses for such a failure, and the harvest goes on to its end.
 TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
     const std::string notSaved = "本次搜索的数据无法保存到数据库（";
-    const std::string unreadable = "无法读取数据库：";
     const std::string endNotKept = "本次搜索的结束无法记录到数据库（";
     const char* refuseInsert =
         "CREATE TRIGGER refused BEFORE INSERT ON failures BEGIN SELECT RAISE(ABORT, 'refused here'); END;";
@@ -152,11 +151,6 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
     const char* refuseEnd =
         "CREATE TRIGGER refused BEFORE UPDATE OF outcome ON runs BEGIN SELECT RAISE(ABORT, 'refused here'); "
         "END;";
-    // Every failure read back breaks on its time column.
-    const char* breakRead =
-        "ALTER TABLE failures RENAME TO failures_kept;"
-        "CREATE VIEW failures AS SELECT run, kind, position, url, reason, attempts, json('{') AS failed "
-        "FROM failures_kept;";
     enum class Company2 { Fails, Empty, Answers };
     struct Case {
         const char* name;
@@ -176,8 +170,6 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
          notSaved, "refused here", 1},
         {"a failure taken up cannot be cleared", "机械@pages=1", true, Company2::Answers, refuseDelete,
          notSaved, "refused here", 0},
-        {"the failed pages cannot be read", "电子@pages=1", true, Company2::Answers, breakRead, unreadable,
-         "malformed JSON", 0},
         {"the run's end cannot be recorded", "纺织@pages=1", false, Company2::Answers, refuseEnd, endNotKept,
          "refused here", 0, false},
     };
@@ -213,9 +205,7 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
         const std::vector<std::string> all = controls.BoxTexts();
         const std::vector<std::string> boxes(all.begin() + static_cast<long>(boxesBefore), all.end());
         EXPECT_EQ(CountStartingWith(boxes, c.heading), 1) << ::testing::PrintToString(boxes);
-        EXPECT_EQ(CountStartingWith(boxes, notSaved) + CountStartingWith(boxes, unreadable) +
-                      CountStartingWith(boxes, endNotKept),
-                  1)
+        EXPECT_EQ(CountStartingWith(boxes, notSaved) + CountStartingWith(boxes, endNotKept), 1)
             << "told once";
         for (const std::string& box : boxes) {
             if (box.rfind(c.heading, 0) == 0) EXPECT_NE(box.find(c.told), std::string::npos) << box;
@@ -227,6 +217,42 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
         EXPECT_EQ(run.rowCount, static_cast<long long>(SiteRows(c.keyword).size()) - c.rowsLeft);
         store->Close();
     }
+}
+
+// A run whose failed pages cannot be read back is not taken up: it would count them wrong and
+// leave their records behind. It stays as it was, and the store says why.
+TEST_F(HarvestFailureTest, AResumeWhoseFailedPagesCannotBeReadIsRefused) {
+    const std::string keyword = "电子@pages=1";
+    const std::string path = (folder_ / "unreadable.sqlite3").string();
+    store = std::make_shared<HarvestStore>();
+    ASSERT_EQ(store->Open(path).kind, StoreOpening::Ok);
+    SetHarvestStore(store);
+    site.FailPaths({demosite::CompanyPath(keyword, 2)});
+    RunToTheEnd(keyword);
+    site.Heal();
+    store->Close();
+    // Every failure read back breaks on its time column.
+    const std::vector<SchemaStep> steps = SchemaWith(
+        "ALTER TABLE failures RENAME TO failures_kept;"
+        "CREATE VIEW failures AS SELECT run, kind, position, url, reason, attempts, json('{') AS failed "
+        "FROM failures_kept;");
+    store = std::make_shared<HarvestStore>(steps);
+    ASSERT_EQ(store->Open(path).kind, StoreOpening::Ok);
+    SetHarvestStore(store);
+    const RunRecord before = store->Runs().at(0);
+    ASSERT_EQ(before.outcome, RunOutcome::Failed);
+
+    RunOptions options;
+    options.resumeRun = before.id;
+    controls.SetKeyword(before.keyword);
+    EXPECT_EQ(StartSearch(controls, options), StartRefusal::CannotResume);
+    EXPECT_NE(store->LastError().find("malformed JSON"), std::string::npos) << store->LastError();
+    const RunRecord after = store->Runs().at(0);
+    EXPECT_EQ(after.outcome, RunOutcome::Failed);
+    EXPECT_EQ(after.failedPages, 1);
+    EXPECT_EQ(site.DetailRequests(), static_cast<int>(SiteRows(keyword).size()));
+    SetHarvestStore(nullptr);
+    store.reset();  // before its schema goes
 }
 
 // Nothing answers at the site's address: the run is a failed one with the reason, never a

@@ -121,6 +121,8 @@ TEST_F(StoreRunTest, InterruptedRunsThatCannotBeReadBackAreTold) {
     EXPECT_NE(told.find("company"), std::string::npos) << "with the store's reason: " << told;
     EXPECT_EQ(boxes[1].icon, BoxIcon::Exclamation);
     EXPECT_EQ(controls.RowCount(), 0);
+    EXPECT_EQ(store.RunsToOffer().value_or(std::vector<RunRecord>()).size(), 1u)
+        << "rows that never came are offered again";
 }
 
 // Runs that cannot be listed may be runs to offer: said, not passed over as none.
