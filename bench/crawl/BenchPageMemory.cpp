@@ -1,8 +1,8 @@
 // The whole process's peak resident size (VmHWM, as wait4 reports it) of `tarvolin-cli search`
 // and of a search through the window offscreen (bench_window_search), against a site whose one
 // company page is past the 64 MiB body cap: 50, 100 and 200 MB, and an endless chunked body, each
-// as ASCII, as Chinese and as mostly ASCII markup. The goal is at most twice the cap plus the peak of the same
-// program's run against a company page of normal size.
+// as ASCII, as Chinese and as mostly ASCII markup. The goal is at most twice the cap plus the peak of the
+// same program's run against a company page of normal size.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,7 +117,8 @@ long PeakOf(const std::vector<std::string>& command, const fs::path& home) {
 
 int main(int, char** argv) {
     std::vector<Case> cases = {{"normal", nullptr, 0}};
-    for (const auto& [kind, piece] : {std::pair{"ascii", &kAscii}, std::pair{"chinese", &kChinese}, std::pair{"mixed", &kMixed}}) {
+    for (const auto& [kind, piece] :
+         {std::pair{"ascii", &kAscii}, std::pair{"chinese", &kChinese}, std::pair{"mixed", &kMixed}}) {
         for (const std::size_t mb : {50, 100, 200, 0})
             cases.push_back(
                 {std::string(kind) + "-" + (mb ? std::to_string(mb) + "MB" : "endless"), piece, mb});

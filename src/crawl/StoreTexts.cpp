@@ -10,8 +10,7 @@ Text RowsNotSavedText(const std::string& reason) {
 }
 
 Text RunEndNotSavedText(const std::string& reason) {
-    return "本次搜索的结束无法记录到数据库（"_t + Utf8Text(reason) +
-           "）。\r\n它会被当作意外中断的搜索。"_t;
+    return "本次搜索的结束无法记录到数据库（"_t + Utf8Text(reason) + "）。\r\n它会被当作意外中断的搜索。"_t;
 }
 
 Text StoreUnreadableText(const std::string& reason) {

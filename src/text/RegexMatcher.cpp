@@ -50,21 +50,30 @@ RegexMatcher& RegexMatcher::operator=(const RegexMatcher& other) = default;
 
 bool RegexMatcher::ExecutePattern(const Text& pattern, const Text& subject, bool caseSensitive,
                                   bool multiline, bool global) {
-    return ExecutePattern(pattern, Text(subject), caseSensitive, multiline, global);
+    if (IsAsciiOnly(subject.view()))
+        return Execute(pattern, std::make_shared<const std::string>(subject.bytes()), nullptr, caseSensitive,
+                       multiline, global);
+    return Execute(pattern, nullptr, std::make_shared<const std::u16string>(SubjectUnits(subject)),
+                   caseSensitive, multiline, global);
 }
 
 bool RegexMatcher::ExecutePattern(const Text& pattern, Text&& subject, bool caseSensitive, bool multiline,
                                   bool global) {
-    regex_.reset();
-    matches_.reset();
-    subject_.reset();
-    asciiSubject_.reset();
     std::string bytes = std::move(subject).TakeBytes();
     if (IsAsciiOnly(bytes))
-        asciiSubject_ = std::make_shared<const std::string>(std::move(bytes));
-    else
-        subject_ = std::make_shared<const std::u16string>(SubjectUnits(std::move(bytes)));
+        return Execute(pattern, std::make_shared<const std::string>(std::move(bytes)), nullptr, caseSensitive,
+                       multiline, global);
+    return Execute(pattern, nullptr, std::make_shared<const std::u16string>(SubjectUnits(std::move(bytes))),
+                   caseSensitive, multiline, global);
+}
 
+bool RegexMatcher::Execute(const Text& pattern, std::shared_ptr<const std::string> ascii,
+                           std::shared_ptr<const std::u16string> units, bool caseSensitive, bool multiline,
+                           bool global) {
+    regex_.reset();
+    matches_.reset();
+    asciiSubject_ = std::move(ascii);
+    subject_ = std::move(units);
     auto regex = std::make_shared<platform::ScriptRegExp>();
     regex->SetIgnoreCase(!caseSensitive);
     regex->SetMultiline(multiline);

@@ -43,6 +43,10 @@ public:
     std::chrono::milliseconds ExecuteBudget() const { return budget_; }
 
 private:
+    // One of ascii (a subject of ASCII only, as its bytes) and units is given.
+    bool Execute(const Text& pattern, std::shared_ptr<const std::string> ascii,
+                 std::shared_ptr<const std::u16string> units, bool caseSensitive, bool multiline,
+                 bool global);
     // The text of a span of the subject, and where it is in the subject's Text (0-based; -1 when
     // it is not there).
     Text TextAt(std::size_t begin, std::size_t end) const;

@@ -1,6 +1,8 @@
 #include "web/BodyText.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "platform/Codepage.h"
 
@@ -35,7 +37,12 @@ std::u16string& Scratch() {
 Utf8BodyDecoder::Utf8BodyDecoder(std::size_t expectedBytes) {
     // Code page 936 never takes more bytes for a character than UTF-8 does, so this is the most the
     // text can need; pages of it that the text does not fill are never touched.
-    text_.reserve(expectedBytes);
+    try {
+        text_.reserve(expectedBytes);
+    } catch (const std::bad_alloc&) {
+        // Where the system will not promise that much at once, the text grows as it comes.
+    } catch (const std::length_error&) {
+    }
 }
 
 void Utf8BodyDecoder::Add(std::string_view utf8) {

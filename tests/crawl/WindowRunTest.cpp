@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "CrawlTestSupport.h"
-#include "SiteContent.h"
 #include "RunWindowActions.h"
+#include "SiteContent.h"
 #include "TestSite.h"
 #include "app/DetachedThreads.h"
 #include "app/MainWindow.h"
