@@ -93,5 +93,21 @@ TEST_F(CliStoreTest, RunsThatCannotBeReadAreAnError) {
     }
 }
 
+// A store that refuses the run's end: the rows are out, and the terminal says the run will read
+// as interrupted before the program ends.
+TEST_F(CliStoreTest, ARunEndTheStoreRefusesIsTold) {
+    ASSERT_EQ(Cli({"search", "灯具@pages=1", "--site", site.Address(), "--quiet"}).code, 0);
+    const std::string refuse =
+        "/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+        "c.execute('CREATE TRIGGER refused BEFORE UPDATE OF outcome ON runs "
+        "BEGIN SELECT RAISE(ABORT, \\\"refused here\\\"); END'); c.commit()\" '" +
+        Store() + "'";
+    ASSERT_EQ(std::system(refuse.c_str()), 0);
+    const CliResult run = Cli({"search", "五金@pages=1", "--site", site.Address(), "--quiet"});
+    EXPECT_FALSE(run.out.empty());
+    EXPECT_NE(run.err.find("本次搜索的结束无法记录到数据库（"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("refused here"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace tarvolin::testing
