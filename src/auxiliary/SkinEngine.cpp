@@ -12,6 +12,7 @@
 #include "auxiliary/FileReplace.h"
 #include "auxiliary/SkinEngineImage.h"
 #include "auxiliary/Skins.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Folders.h"
 
 namespace tarvolin {
@@ -43,20 +44,7 @@ bool IsFileOfOurs(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-// Closes the descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Descriptor = platform::FileDescriptor;
 
 // The folder name in parent, made 0700 when missing; empty unless it then is a private folder of
 // ours. One of ours left wider by an older copy is narrowed, through the folder itself, never a link.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/FileDescriptor.h"
 #include "platform/SpreadsheetCells.h"
 
 namespace tarvolin::platform {
@@ -27,20 +28,18 @@ namespace tarvolin::platform {
 struct XlsxRows::Book {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
-    int folder = -1;    // the target's folder
-    int fd = -1;        // the temporary file
-    std::string name;   // the temporary file's, in folder
-    bool kept = false;  // renamed into place
+    FileDescriptor folder;  // the target's folder
+    FileDescriptor fd;      // the temporary file
+    std::string name;       // the temporary file's, in folder
+    bool kept = false;      // renamed into place
 
     ~Book() {
         if (workbook) workbook_close(workbook);
-        if (fd >= 0 && !kept) {
+        if (fd && !kept) {
             // Emptied first: should it stay, no contact data stays with it.
-            (void)::ftruncate(fd, 0);
-            ::unlinkat(folder, name.c_str(), 0);
+            (void)::ftruncate(fd.get(), 0);
+            ::unlinkat(folder.get(), name.c_str(), 0);
         }
-        if (fd >= 0) ::close(fd);
-        if (folder >= 0) ::close(folder);
     }
     // Writes the file; the workbook is gone afterwards whatever the outcome. False with why in
     // *reason, the errno taken before anything else can set it, else the writer's own words.
@@ -52,7 +51,7 @@ struct XlsxRows::Book {
             *reason = failure != 0 ? std::strerror(failure) : lxw_strerror(closed);
             return false;
         }
-        if (::fsync(fd) == 0) return true;
+        if (::fsync(fd.get()) == 0) return true;
         *reason = std::strerror(errno);
         return false;
     }
@@ -63,16 +62,17 @@ struct XlsxRows::Book {
         const std::size_t slash = path.rfind('/');
         const std::string folderPath = slash == std::string::npos ? "." : path.substr(0, slash + 1);
         const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-        folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) return false;
+        folder.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder) return false;
         do {
             name = base + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-            fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EEXIST);
-        return fd >= 0;
+            fd.Reset(::openat(folder.get(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        } while (!fd && errno == EEXIST);
+        return static_cast<bool>(fd);
     }
     bool Keep(const std::string& path, std::string* reason) {
-        kept = ::renameat(folder, name.c_str(), AT_FDCWD, path.c_str()) == 0;
+        kept = ::renameat(folder.get(), name.c_str(), AT_FDCWD, path.c_str()) == 0;
         if (!kept) *reason = std::strerror(errno);
         return kept;
     }
@@ -106,7 +106,7 @@ std::unique_ptr<XlsxRows> XlsxRows::Create(const std::string& path, std::string*
     const std::size_t slash = path.rfind('/');
     const std::string temporaryPath =
         (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + book->name;
-    book->workbook = workbook_new_opt(WriterName(book->fd, temporaryPath).c_str(), &options);
+    book->workbook = workbook_new_opt(WriterName(book->fd.get(), temporaryPath).c_str(), &options);
     if (book->workbook) book->sheet = workbook_add_worksheet(book->workbook, nullptr);
     if (!book->sheet) {
         *error = path + ": the spreadsheet writer cannot be started";
