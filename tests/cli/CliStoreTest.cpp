@@ -1,6 +1,7 @@
 // tarvolin-cli runs, export and forget over a store filled by headless runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,18 @@ class CliStoreTest : public ::testing::Test {
 protected:
     std::string Store() const { return folder.Path("harvest.sqlite3"); }
     CliResult Cli(const std::vector<std::string>& args) { return RunCli(Store(), args); }
+    // Changes the store file behind the program's back, through Python's own SQLite; the SQL goes
+    // in on standard input, so it needs no quoting.
+    bool ChangeStore(const std::string& sql) {
+        const std::string command =
+            "/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+            "c.executescript(sys.stdin.read()); c.commit()\" '" +
+            Store() + "'";
+        FILE* python = ::popen(command.c_str(), "w");
+        if (!python) return false;
+        std::fputs(sql.c_str(), python);
+        return ::pclose(python) == 0;
+    }
     std::size_t RowsIn(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -77,12 +90,7 @@ TEST_F(CliStoreTest, RunsAreListedExportedAndForgotten) {
 // A store whose runs do not read is an error, never an empty listing or a run that is not there.
 TEST_F(CliStoreTest, RunsThatCannotBeReadAreAnError) {
     ASSERT_EQ(Cli({"search", "灯具@pages=1", "--site", site.Address(), "--quiet"}).code, 0);
-    const std::string rename =
-        "/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
-        "c.execute('ALTER TABLE runs RENAME COLUMN keyword TO keyword_moved'); "
-        "c.commit()\" '" +
-        Store() + "'";
-    ASSERT_EQ(std::system(rename.c_str()), 0);
+    ASSERT_TRUE(ChangeStore("ALTER TABLE runs RENAME COLUMN keyword TO keyword_moved"));
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"runs"}, {"export", "1", folder.Path("rows.csv")}}) {
         const CliResult result = Cli(args);
@@ -97,12 +105,9 @@ TEST_F(CliStoreTest, RunsThatCannotBeReadAreAnError) {
 // as interrupted before the program ends.
 TEST_F(CliStoreTest, ARunEndTheStoreRefusesIsTold) {
     ASSERT_EQ(Cli({"search", "灯具@pages=1", "--site", site.Address(), "--quiet"}).code, 0);
-    const std::string refuse =
-        "/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
-        "c.execute('CREATE TRIGGER refused BEFORE UPDATE OF outcome ON runs "
-        "BEGIN SELECT RAISE(ABORT, \\\"refused here\\\"); END'); c.commit()\" '" +
-        Store() + "'";
-    ASSERT_EQ(std::system(refuse.c_str()), 0);
+    ASSERT_TRUE(
+        ChangeStore("CREATE TRIGGER refused BEFORE UPDATE OF outcome ON runs "
+                    "BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
     const CliResult run = Cli({"search", "五金@pages=1", "--site", site.Address(), "--quiet"});
     EXPECT_FALSE(run.out.empty());
     EXPECT_NE(run.err.find("本次搜索的结束无法记录到数据库（"), std::string::npos) << run.err;
