@@ -101,10 +101,13 @@ RowFile RowFile::Create(const std::string& path, std::string* error) {
         file.xlsx_ = platform::XlsxRows::Create(path, error);
         if (!file.xlsx_) return {};
     } else {
-        file.temporary_ = path + ".part-" + std::to_string(::getpid());
-        file.csv_ = std::fopen(file.temporary_.c_str(), "wb");
+        // A stream of its own over the file, which the pending file keeps until it is in place.
+        const int fd =
+            file.pending_.Create(path) ? ::fcntl(file.pending_.Descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+        file.csv_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (!file.csv_) {
             *error = SystemReason(path);
+            if (fd >= 0) ::close(fd);
             return {};
         }
         std::fputs(kBom, file.csv_);
@@ -128,7 +131,7 @@ RowFile& RowFile::operator=(RowFile&& other) noexcept {
     Discard();
     kind_ = other.kind_;
     path_ = std::move(other.path_);
-    temporary_ = std::move(other.temporary_);
+    pending_ = std::move(other.pending_);
     csv_ = std::exchange(other.csv_, nullptr);
     xlsx_ = std::move(other.xlsx_);
     rows_ = other.rows_;
@@ -166,14 +169,14 @@ bool RowFile::Commit(std::string* error) {
         return saved;
     }
     if (!csv_) return false;
-    const bool flushed = std::fflush(csv_) == 0 && ::fsync(::fileno(csv_)) == 0;
+    const bool flushed = std::fflush(csv_) == 0;
     const bool closed = std::fclose(std::exchange(csv_, nullptr)) == 0;
-    if (failed_ || !flushed || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    std::string reason;
+    if (failed_ || !flushed || !closed || !pending_.Keep(&reason)) {
         *error = SystemReason(path_);
         Discard();
         return false;
     }
-    temporary_.clear();
     return true;
 }
 
@@ -185,8 +188,7 @@ std::string RowFile::CutNotice() const {
 
 void RowFile::Discard() {
     if (csv_) std::fclose(std::exchange(csv_, nullptr));
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    pending_.Discard();
     xlsx_.reset();
 }
 

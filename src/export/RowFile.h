@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PendingFile.h"
 #include "platform/XlsxRows.h"
 
 namespace tarvolin {
@@ -48,7 +49,7 @@ private:
     void Discard();
     Kind kind_ = Kind::Csv;
     std::string path_;
-    std::string temporary_;
+    platform::PendingFile pending_;  // a csv file until it is whole
     std::FILE* csv_ = nullptr;
     std::unique_ptr<platform::XlsxRows> xlsx_;
     long long rows_ = 0;   // below the headers
