@@ -26,24 +26,6 @@
 
 namespace tarvolin::testing {
 
-// Runs the event loop until done, looking at least every 10 ms.
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QTimer wake;
-    wake.start(10);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-inline bool RunEnded() {
-    const WorkerHandle search = RunState::Instance().searchThread;
-    return !SearchUnderWay() && (!search || search->Finished());
-}
-
 // A folder of the test's own, removed with everything in it.
 class TestFolder {
 public:

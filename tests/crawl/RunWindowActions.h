@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+
 #include "app/WindowActions.h"
 #include "crawl/RunControl.h"
 #include "crawl/StartSearch.h"
@@ -16,6 +22,25 @@ inline WindowActions RunWindowActions() {
     actions.stop = StopSearch;
     actions.runUnderWay = SearchThreadAlive;
     return actions;
+}
+
+// The run has ended and its thread has gone.
+inline bool RunEnded() {
+    return !SearchUnderWay() && !SearchThreadAlive();
+}
+
+// Runs the window's event loop until done; unlike QTest::qWaitFor it does not sleep between
+// events, so the run's calls into the window are served at once.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+    QTimer wake;  // makes sure the wait looks at done at least every 10 ms
+    wake.start(10);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 }  // namespace tarvolin

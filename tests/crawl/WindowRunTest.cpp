@@ -33,25 +33,6 @@
 namespace tarvolin::testing {
 namespace {
 
-// Runs the window's event loop until done; unlike QTest::qWaitFor it does not sleep between
-// events, so the run's calls into the window are served at once.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QTimer wake;  // makes sure the wait looks at done at least every 10 ms
-    wake.start(10);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-bool RunEnded() {
-    const WorkerHandle search = RunState::Instance().searchThread;
-    return !SearchUnderWay() && (!search || search->Finished());
-}
-
 class WindowRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
