@@ -39,15 +39,7 @@ struct Row {
 std::vector<Row> MakeRows(int count) {
     std::vector<Row> rows(count);
     for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        rows[i].utf8 = {"http://127.0.0.1:8418/company/" + n + ".html",
-                        "广州市天河区第" + n + "科技有限公司",
-                        "张经理" + n,
-                        "020-" + std::to_string(80000000 + i),
-                        std::to_string(13800000000LL + i),
-                        "020-" + std::to_string(60000000 + i),
-                        "sales" + n + "@example.com",
-                        "广东省广州市天河区中山大道西" + n + "号"};
+        rows[i].utf8 = SampleCompany(i);
         rows[i].url = tarvolin::Utf8Text(rows[i].utf8[0]);
         for (int f = 0; f < 7; ++f)
             rows[i].fields[f] = tarvolin::Utf8Text(rows[i].utf8[1 + f]);

@@ -76,15 +76,7 @@ bool BuildStore(const std::string& path, int rows, int runs) {
         const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
         for (int p = 1; p <= inRun; ++p, ++written) {
             const int c = static_cast<int>((written * 2654435761ULL) % companies);
-            const std::string n = std::to_string(c);
-            const std::string fields[] = {"http://127.0.0.1:8418/company/" + n + ".html",
-                                          "广州市天河区第" + n + "科技有限公司",
-                                          "张经理" + n,
-                                          "020-" + std::to_string(80000000 + c),
-                                          std::to_string(13800000000LL + c),
-                                          "020-" + std::to_string(60000000 + c),
-                                          "sales" + n + "@example.com",
-                                          "广东省广州市天河区中山大道西" + n + "号"};
+            const std::array<std::string, 8> fields = SampleCompany(c);
             sqlite3_bind_int64(row, 1, id);
             sqlite3_bind_int64(row, 2, p);
             for (int f = 0; f < 8; ++f)
@@ -151,6 +143,18 @@ long LineCount(const std::string& path) {
 constexpr const char* kColumns = "company, contact, telephone, mobile, fax, email, address";
 
 }  // namespace
+
+std::array<std::string, 8> SampleCompany(long long n) {
+    const std::string number = std::to_string(n);
+    return {"http://127.0.0.1:8418/company/" + number + ".html",
+            "广州市天河区第" + number + "科技有限公司",
+            "张经理" + number,
+            "020-" + std::to_string(80000000 + n),
+            std::to_string(13800000000LL + n),
+            "020-" + std::to_string(60000000 + n),
+            "sales" + number + "@example.com",
+            "广东省广州市天河区中山大道西" + number + "号"};
+}
 
 void ReportScale(int rows, int runs) {
     std::string folder = tarvolin::platform::TempFolder() + "bench-scale-XXXXXX";
