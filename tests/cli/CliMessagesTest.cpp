@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CliProcess.h"
+#include "CrawlTestSupport.h"
 #include "SiteContent.h"
 #include "TestSite.h"
 
@@ -65,7 +66,7 @@ TEST_F(CliMessagesTest, StandardErrorTellsTheRunInItsOwnWordsAndQuietTellsNothin
 }
 
 TEST_F(CliMessagesTest, ADeadProxyIsNamedAsTheProxy) {
-    const std::string proxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort());
     const CliResult run = Cli(
         {"search", "灯具@pages=1", "--site", site.Address(), "--proxy", proxy, "--quiet", "--retries", "0"});
     EXPECT_EQ(run.code, 1);

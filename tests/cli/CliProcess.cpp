@@ -195,18 +195,6 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvolin-cli-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();

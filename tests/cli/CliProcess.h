@@ -56,9 +56,6 @@ std::set<std::string> LineSet(const std::string& text, bool skipHeader);
 // The whole content of a file; empty when it cannot be read.
 std::string FileText(const std::string& path);
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort();
-
 // A fresh temporary folder, removed with the object.
 class TempFolder {
 public:

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliProcess.h"
+#include "CrawlTestSupport.h"
 #include "RunFixture.h"
 #include "cli/RowFormat.h"
 #include "store/HarvestStore.h"
@@ -209,7 +210,7 @@ TEST_F(CliRunTest, BadArgumentsGiveTwoAndAUsageLine) {
 }
 
 TEST_F(CliRunTest, AnUnreachableSiteGivesOneAndItsReason) {
-    const std::string port = std::to_string(ClosedPort());
+    const std::string port = std::to_string(UnusedLoopbackPort());
     // Told after one retry of each fetch, one line per fetch on -v.
     const CliResult result =
         RunCli(Store(), {"search", "灯具", "--site", "http://127.0.0.1:" + port, "--retries", "1", "-v"});
@@ -239,7 +240,7 @@ TEST_F(CliRunTest, EveryRequestGoesThroughTheProxyWithItsCredentials) {
     std::thread serving([&] { proxy.listen_after_bind(); });
 
     // The site itself cannot be reached: only the proxy can answer.
-    const std::string site = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const std::string site = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort());
     const CliResult result =
         RunCli(Store(), {"search", "灯具", "--site", site, "--proxy", "127.0.0.1:" + std::to_string(port),
                          "--proxy-user", "tarvolin:s3cr@t"});

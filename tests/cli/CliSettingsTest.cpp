@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "CliProcess.h"
+#include "CrawlTestSupport.h"
 #include "RecordingProxy.h"
 #include "shell/Settings.h"
 
@@ -21,8 +22,9 @@ TEST(CliSettingsTest, TheSettingsFileGivesTheProxyAndTheCommandLineOverridesIt) 
     settings.proxyUser = "tarvolin";
     std::string error;
     // Where the test's tarvolin-cli looks: its own XDG_CONFIG_HOME beside its store.
-    ASSERT_TRUE(SaveSettings(folder.Path("XDG_CONFIG_HOME/tarvolin/tarvolin.conf"), settings, &error)) << error;
-    const std::string site = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    ASSERT_TRUE(SaveSettings(folder.Path("XDG_CONFIG_HOME/tarvolin/tarvolin.conf"), settings, &error))
+        << error;
+    const std::string site = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort());
 
     ::setenv(kProxyPasswordVariable, "s3cr@t", 1);
     const CliResult viaFile = RunCli(store, {"search", "灯具", "--site", site});
