@@ -163,7 +163,8 @@ void HistoryDialog::Refresh() {
         table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(LocalTimeText(run.started))));
         table_->setItem(row, 2, new QTableWidgetItem(ToQString(run.keyword)));
         auto* outcome = new QTableWidgetItem(OutcomeLabel(run.outcome));
-        if (!run.reason.empty()) outcome->setToolTip(QString::fromStdString(run.reason));
+        // A reason may carry a site's words: shown as text, never as markup.
+        if (!run.reason.empty()) outcome->setToolTip(QString::fromStdString(run.reason).toHtmlEscaped());
         table_->setItem(row, 3, outcome);
         table_->setItem(row, 4, NumberItem(run.rowCount));
         table_->setItem(row, 5, NumberItem(run.failedPages));

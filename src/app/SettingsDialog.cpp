@@ -49,11 +49,11 @@ SettingsDialog::SettingsDialog(const Settings& settings, const QString& password
     password_ = new QLineEdit(password, this);
     password_->setEchoMode(QLineEdit::Password);
     delay_ = new QSpinBox(this);
-    delay_->setRange(0, 3600000);
+    delay_->setRange(0, Settings::kMaxDelayMs);
     delay_->setSuffix(QStringLiteral(" 毫秒"));
     delay_->setValue(settings.delayMs);
     retries_ = new QSpinBox(this);
-    retries_->setRange(0, 100);
+    retries_->setRange(0, Settings::kMaxRetries);
     retries_->setValue(settings.retries);
 
     auto* form = new QFormLayout(this);

@@ -47,17 +47,20 @@ bool WindowSettings::Save(const Settings& settings, const QString& password, std
     settings_ = settings;
     password_ = settings.proxyUser.empty() ? QString() : password;
     UseCurrentProxy();  // before the secret store, which may take its time
-    if (password_.isEmpty())
+    if (password_.isEmpty()) {
         secrets_->Remove(kProxyPasswordKey);
-    else
+        passwordOnlyInMemory_ = false;  // there is none to keep
+    } else {
         passwordOnlyInMemory_ = !secrets_->Write(kProxyPasswordKey, password_);
+    }
     UseCurrentProxy();
     return true;
 }
 
 bool WindowSettings::Edit(MainWindow& window) {
-    settings_ = LoadSettings(path_);  // tarvolin-cli's user may have changed the file
-    SettingsDialog dialog(settings_, password_, &window);
+    // From the file, as tarvolin-cli's user may have changed it; the settings in use change only
+    // when the dialog's are saved.
+    SettingsDialog dialog(LoadSettings(path_), password_, &window);
     if (dialog.exec() != QDialog::Accepted) return false;
     std::string error;
     if (Save(dialog.Chosen(), dialog.Password(), &error)) {

@@ -18,9 +18,6 @@ namespace tarvolin {
 
 namespace {
 
-constexpr int kMaxDelayMs = 3600000;
-constexpr int kMaxRetries = 100;
-
 std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return {};
@@ -69,9 +66,11 @@ const std::vector<Key>& Keys() {
          [](const Settings& s) { return Quoted(s.proxy); }},
         {"proxy-user", [](Settings& s, const std::string& v) { s.proxyUser = v; },
          [](const Settings& s) { return Quoted(s.proxyUser); }},
-        {"delay", [](Settings& s, const std::string& v) { ReadNumber(v, 0, kMaxDelayMs, s.delayMs); },
+        {"delay",
+         [](Settings& s, const std::string& v) { ReadNumber(v, 0, Settings::kMaxDelayMs, s.delayMs); },
          [](const Settings& s) { return std::to_string(s.delayMs); }},
-        {"retries", [](Settings& s, const std::string& v) { ReadNumber(v, 0, kMaxRetries, s.retries); },
+        {"retries",
+         [](Settings& s, const std::string& v) { ReadNumber(v, 0, Settings::kMaxRetries, s.retries); },
          [](const Settings& s) { return std::to_string(s.retries); }},
     };
     return keys;

@@ -10,6 +10,9 @@ namespace tarvolin {
 // line takes it from --proxy-user or the environment.
 struct Settings {
     static constexpr int kDefaultRetries = 3;
+    // The most the file (and the window's settings) takes; a value past it reads as the default.
+    static constexpr int kMaxDelayMs = 3600000;
+    static constexpr int kMaxRetries = 100;
 
     std::string proxy;              // "proxy": host:port; empty for none
     std::string proxyUser;          // "proxy-user": the user name alone

@@ -148,6 +148,10 @@ TEST_F(SettingsTest, WithoutASecretStoreThePasswordIsAskedForAndKeptForTheSessio
     });
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(later.PasswordOnlyInMemory());
+    // A proxy without a user has no password to keep, nor to warn about.
+    chosen.proxyUser.clear();
+    ASSERT_TRUE(later.Save(chosen, QString(), &error)) << error;
+    EXPECT_FALSE(later.PasswordOnlyInMemory());
 
     // With a secret store that has it, nobody is asked.
     kept[kProxyPasswordKey] = QStringLiteral("pw");
