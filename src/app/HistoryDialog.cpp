@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -59,8 +58,9 @@ MessageBoxSpec Box(const Text& text, BoxButtons buttons = BoxButtons::Ok, BoxIco
     return box;
 }
 
+// As Start itself asks: a run is under way until its closing box is answered.
 bool RunUnderWay() {
-    return SearchUnderWay() || SearchThreadAlive();
+    return SearchUnderWay();
 }
 
 QPointer<HistoryDialog>& Shown() {
@@ -123,8 +123,6 @@ HistoryDialog::HistoryDialog(MainWindow& window, std::function<RunOptions()> run
             [self] {
                 if (!self) return;
                 self->Refresh();
-                // The run's thread leaves just after it recorded the end; 继续 waits for that.
-                QTimer::singleShot(500, self.data(), &HistoryDialog::UpdateButtons);
             },
             Qt::QueuedConnection);
     });

@@ -12,7 +12,7 @@ using RunListener = std::function<void()>;
 int AddRunListener(RunListener listener);
 void RemoveRunListener(int id);
 
-// Called once a run has started, and once its outcome is recorded.
+// Called once a run has started, once its outcome is recorded, and once it is no longer under way.
 void TellRunChanged();
 
 }  // namespace tarvolin

@@ -11,6 +11,7 @@
 #include "crawl/PageFetch.h"
 #include "crawl/RunControl.h"
 #include "crawl/RunEndTexts.h"
+#include "crawl/RunEvents.h"
 #include "crawl/RunTally.h"
 #include "crawl/SearchAddress.h"
 #include "crawl/SearchProgress.h"
@@ -303,6 +304,8 @@ void RunSearch(const RunContext& run) {
     // Set before the run stops being current, so whoever sees the run end finds its summary.
     SetLastRunSummary(summary);
     RunBook::Instance().Finish(run.id);
+    // Now another run may begin (its closing box is answered): who waits for that hears it.
+    TellRunChanged();
 }
 
 }  // namespace tarvolin

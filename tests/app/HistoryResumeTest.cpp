@@ -32,10 +32,8 @@ protected:
     void Resume() {
         history->SelectRuns({OnlyRun().id});
         QPushButton* resume = history->Button(QStringLiteral("继续"));
-        ASSERT_TRUE(WaitFor([&] {
-            history->Refresh();
-            return resume->isEnabled();
-        }));
+        // The dialog hears of the run's end itself.
+        ASSERT_TRUE(WaitFor([&] { return resume->isEnabled(); }));
         resume->click();
     }
 };
