@@ -65,6 +65,9 @@ void DetailWorker(const RunContext& run, int k) {
     const bool listed = RunState::Instance().DetailUrlAt(k, url);
     // A resumed run holds this company's row already.
     const bool stored = listed && run.storedUrls && run.storedUrls->Contains(url);
+    // Stored, so not failed, whatever an earlier pass recorded (the same link fetched twice, one
+    // failing; a clearing the store refused).
+    if (stored) run.recording->PageAnswered(*run.controls, PageKind::Company, url, FetchReport{}, false);
     if (listed && !stored && platform::Checkpoint()) {
         FetchedPage page = FetchRunPage(url);
         if (platform::StopRequested()) return;

@@ -59,7 +59,7 @@ void OfferInterruptedRuns(Controls& controls, HarvestStore& store, const std::fu
     if (answer != BoxAnswer::Yes) {
         for (const RunRecord& run : runs)
             store.MarkOffered(run.id);
-        if (answer == BoxAnswer::More) showHistory();
+        if (answer == BoxAnswer::More && showHistory) showHistory();
         return;
     }
     for (const RunRecord& run : runs) {

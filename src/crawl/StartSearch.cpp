@@ -64,7 +64,10 @@ StartRefusal StartSearch(Controls& controls, const RunOptions& options) {
         const std::shared_ptr<HarvestStore> store = HarvestStoreInUse();
         if (!store) return StartRefusal::NoStore;
         // Read before the run is taken up, so the skip list is exactly what it had stored.
-        storedUrls = std::make_shared<const StoredUrls>(store->DetailUrls(options.resumeRun));
+        std::optional<StoredUrls> stored = store->DetailUrls(options.resumeRun);
+        // Without them every company would be fetched and stored again.
+        if (!stored) return StartRefusal::CannotResume;
+        storedUrls = std::make_shared<const StoredUrls>(*std::move(stored));
         recording = RunRecording::Resume(options.resumeRun);
         if (!recording) return StartRefusal::CannotResume;
     }

@@ -104,8 +104,8 @@ public:
     // The same within one run.
     bool ForEachUniqueRowOfRun(RunId run, const RowVisitor& visit);
 
-    // The detail page addresses a run has stored.
-    StoredUrls DetailUrls(RunId run);
+    // The detail page addresses a run has stored; nothing when they cannot be read.
+    std::optional<StoredUrls> DetailUrls(RunId run);
 
     // Deletes a run with its rows; a run still running is kept (false for it).
     bool Forget(RunId run);

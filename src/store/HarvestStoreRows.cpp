@@ -137,12 +137,12 @@ bool HarvestStore::ForEachStoredRow(const RowVisitor& visit) {
     return ForEachRowOfRuns(*runs, visit);
 }
 
-StoredUrls HarvestStore::DetailUrls(RunId run) {
-    if (!state_) return {};
+std::optional<StoredUrls> HarvestStore::DetailUrls(RunId run) {
+    if (!state_) return std::nullopt;
     std::lock_guard guard(state_->mutex);
-    if (!state_->CanRead()) return {};
+    if (!state_->CanRead()) return std::nullopt;
     sqlite3_stmt* statement = state_->Statement(Sql::DetailUrls);
-    if (!statement) return {};
+    if (!statement) return std::nullopt;
     StatementUse use(statement);
     use.Bind(1, run);
     StoredUrls urls;
@@ -151,7 +151,7 @@ StoredUrls HarvestStore::DetailUrls(RunId run) {
         urls.Add(std::string(use.Text(0)));
     if (code != SQLITE_DONE) {
         state_->FailSql("reading the detail addresses of run " + std::to_string(run));
-        return {};
+        return std::nullopt;
     }
     return urls;
 }

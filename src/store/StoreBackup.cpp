@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "store/Sqlite.h"
 
@@ -38,6 +40,15 @@ bool SameFile(const std::string& a, const std::string& b) {
     }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The same name, once both are made absolute and plain (whether or not the file is there yet).
+bool SamePlace(const std::string& a, const std::string& b) {
+    std::error_code failed;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, failed);
+    if (failed) return false;
+    const std::filesystem::path second = std::filesystem::weakly_canonical(b, failed);
+    return !failed && first == second;
 }
 
 bool Copy(sqlite3* source, const std::string& temporary, std::string* error) {
@@ -72,6 +83,14 @@ bool BackupStore(const std::string& storePath, const std::string& target, std::s
     if (SameFile(storePath, target)) {
         *error = target + " is the store itself";
         return false;
+    }
+    // Its log and lock files are the store too: a copy put there would take a running harvest's
+    // committed rows away.
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        if (SameFile(storePath + companion, target) || SamePlace(storePath + companion, target)) {
+            *error = target + " is one of the store's own files";
+            return false;
+        }
     }
     SqliteDb source = SqliteOpen(storePath, SQLITE_OPEN_READONLY, 5000, error);
     if (!source) return false;

@@ -96,6 +96,11 @@ TEST_F(CliLifecycleTest, ABackupWhileAHarvestRunsIsAConsistentStoreOfItsOwn) {
     EXPECT_EQ(rows, runs[1].rowCount);
 
     EXPECT_EQ(Cli({"backup", Store()}).code, 1) << "never over the store itself";
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        const CliResult over = Cli({"backup", Store() + companion});
+        EXPECT_EQ(over.code, 1) << companion;
+        EXPECT_NE(over.err.find("is one of the store's own files"), std::string::npos) << over.err;
+    }
     EXPECT_EQ(RunCli(folder.Path("none/x.sqlite3"), {"backup", folder.Path("b.sqlite3")}).code, 1);
     EXPECT_FALSE(std::filesystem::exists(folder.Path("none")));
 }

@@ -219,6 +219,29 @@ TEST_F(HarvestFailureTest, AStoreThatFailsWhatTheRunKeepsIsToldOnce) {
     }
 }
 
+// A company kept as failed though the run has its row (the same link fetched twice, one failing):
+// a resume finds it stored, fetches it not, and no longer counts it failed.
+TEST_F(HarvestFailureTest, AFailedCompanyTheRunHasStoredIsNoLongerFailed) {
+    const std::string keyword = "纺织@pages=1";
+    const std::string company2 = demosite::CompanyPath(keyword, 2);
+    site.FailPaths({company2});
+    RunToTheEnd(keyword);
+    const RunId run = store->Runs().at(0).id;
+    const std::optional<std::vector<FailedPage>> failed = store->Failures(run);
+    ASSERT_TRUE(failed && failed->size() == 1u) << store->LastError();
+    StoredFields fields;
+    fields[0] = Utf8Text("第二家公司");
+    ASSERT_TRUE(store->AppendRow(run, 1000, failed->front().Url(), fields)) << store->LastError();
+
+    const int before = site.DetailRequests();
+    Resume(run);  // company 2 still fails, if it were fetched
+    EXPECT_EQ(site.DetailRequests(), before);
+    const RunRecord resumed = store->Runs().at(0);
+    EXPECT_EQ(resumed.outcome, RunOutcome::Finished);
+    EXPECT_EQ(resumed.failedPages, 0);
+    EXPECT_EQ(store->Failures(run).value_or(std::vector<FailedPage>{FailedPage{}}).size(), 0u);
+}
+
 // A run whose failed pages cannot be read back is not taken up: it would count them wrong and
 // leave their records behind. It stays as it was, and the store says why.
 TEST_F(HarvestFailureTest, AResumeWhoseFailedPagesCannotBeReadIsRefused) {

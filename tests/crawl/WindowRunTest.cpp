@@ -354,7 +354,7 @@ TEST_F(WindowRunTest, AnUnreachableSiteIsToldWithItsReason) {
     EXPECT_NE(text.find("无法获取搜索结果页"), std::string::npos) << text;
     EXPECT_NE(text.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << text;
     EXPECT_EQ(window->ClockPeriod(), 0);
-    EXPECT_NE(Panel(0), "暂停中");
+    EXPECT_EQ(Panel(0), "状态：搜索失败");
 }
 
 }  // namespace

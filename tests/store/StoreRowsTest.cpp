@@ -101,7 +101,7 @@ TEST_F(StoreRowsTest, DetailUrlsTellWhichPagesARunHasStored) {
     store.AppendRow(run, 0, SampleUrl(1), SampleFields(1));
     store.AppendRow(run, 1, SampleUrl(2), SampleFields(2));
     store.AppendRow(other, 0, SampleUrl(3), SampleFields(3));
-    const StoredUrls urls = store.DetailUrls(run);
+    const StoredUrls urls = store.DetailUrls(run).value_or(StoredUrls());
     EXPECT_EQ(urls.size(), 2u);
     EXPECT_TRUE(urls.Contains(SampleUrl(1)));
     EXPECT_TRUE(urls.Contains(SampleUrl(2)));
