@@ -45,7 +45,7 @@ std::string WithOneTrailingSlash(std::string path) {
 // A folder of user-dirs.dirs, a shell assignment such as XDG_DESKTOP_DIR="$HOME/Desktop". A folder
 // set to the home folder itself means the user has no separate folder of that kind.
 std::string FromUserDirs(const std::string& home, std::string_view name) {
-    const std::string config = EnvOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
+    const std::string config = UserConfigFolder();
     if (config.empty()) return {};
     std::ifstream file(config + "/user-dirs.dirs");
     std::string line;

@@ -217,11 +217,12 @@ public:
         key += static_cast<char16_t>(flags >> 16);
         key += pattern;
         auto found = cache_.find(key);
-        if (found != cache_.end()) return &found->second;
-        Compiled<W> compiled = Compile(pattern, flags);
-        if (!compiled.code) return nullptr;
-        if (cache_.size() >= kCacheLimit) cache_.clear();
-        return &cache_.emplace(std::move(key), std::move(compiled)).first->second;
+        if (found == cache_.end()) {
+            // A pattern the library rejects is kept too, so that it is not compiled again each time.
+            if (cache_.size() >= kCacheLimit) cache_.clear();
+            found = cache_.emplace(std::move(key), Compile(pattern, flags)).first;
+        }
+        return found->second.code ? &found->second : nullptr;
     }
 
     typename W::MatchData* MatchDataFor(int groups) {

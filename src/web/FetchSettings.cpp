@@ -36,16 +36,8 @@ void SetFetchRetries(int retries) {
     Update([&](FetchSettings& s) { s.retries = std::max(0, retries); });
 }
 
-int FetchRetries() {
-    return CurrentFetchSettings().retries;
-}
-
 void SetRetryTiming(const RetryTiming& timing) {
     Update([&](FetchSettings& s) { s.timing = timing; });
-}
-
-RetryTiming CurrentRetryTiming() {
-    return CurrentFetchSettings().timing;
 }
 
 void SetRetryWaiter(RetryWaiter waiter) {

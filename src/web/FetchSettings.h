@@ -15,10 +15,8 @@ namespace tarvolin {
 // Retries after the first try of a fetch that failed transiently; 0 turns them off.
 inline constexpr int kDefaultRetries = 3;
 void SetFetchRetries(int retries);
-int FetchRetries();
 
 void SetRetryTiming(const RetryTiming& timing);
-RetryTiming CurrentRetryTiming();
 
 // Waits the period before a retry, on the fetching thread, and says whether to go on (false: the
 // fetch ends with what it has). The one to use where threads can be paused waits only the time

@@ -138,10 +138,6 @@ std::optional<seconds> RetryAfterWait(std::string_view value, sys_seconds now) {
     return *date - now;
 }
 
-}  // namespace tarvolin
-
-namespace tarvolin {
-
 std::chrono::milliseconds BackoffWait(int retry, const RetryTiming& timing, double spread) {
     using Ms = std::chrono::duration<double, std::milli>;
     const Ms longest = timing.retryAfterSecond * timing.maxWaitSeconds;

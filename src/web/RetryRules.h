@@ -28,10 +28,6 @@ std::optional<std::chrono::sys_seconds> ParseHttpDate(std::string_view text);
 // the server's own time where it gave one, so that a skewed clock does not stretch the wait.
 std::optional<std::chrono::seconds> RetryAfterWait(std::string_view value, std::chrono::sys_seconds now);
 
-}  // namespace tarvolin
-
-namespace tarvolin {
-
 // How long the waits between tries are. Tests shorten them; the program keeps the defaults.
 struct RetryTiming {
     // Before the first retry; each later one waits twice as long as the one before.

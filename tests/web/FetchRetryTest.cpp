@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         CreateSharedSession();
         SharedSession()->SetTimeouts(kIdleMs, kIdleMs, kIdleMs);
-        SetFetchRetries(3);
+        SetFetchRetries(kDefaultRetries);
         SetRetryTiming(FastTiming());
         SetRetryWaiter([this](milliseconds period) {
             std::lock_guard lock(mutex_);
@@ -60,7 +60,7 @@ protected:
     void TearDown() override {
         SetRetryWaiter(nullptr);
         SetRetryTiming(RetryTiming());
-        SetFetchRetries(3);
+        SetFetchRetries(kDefaultRetries);
         SetFetchObserver(nullptr);
         DestroySharedSession();
     }

@@ -34,7 +34,7 @@ protected:
         SetFetchRetries(0);
     }
     void TearDown() override {
-        SetFetchRetries(3);
+        SetFetchRetries(kDefaultRetries);
         DestroySharedSession();
     }
 
@@ -167,7 +167,7 @@ TEST_F(HostileServerTest, AnEndlessBodyIsCutAtTheCapAndItsConnectionClosed) {
     // The cap, not the deadline, must end these bodies, also on a slow (instrumented) build.
     SharedSession()->SetRequestDeadline(60000);
     // A body cut at the cap is no failure: it is never tried again.
-    SetFetchRetries(3);
+    SetFetchRetries(kDefaultRetries);
     const std::string block(1 << 20, 'z');
     const std::pair<const char*, std::string> framings[] = {
         {"HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", block},
