@@ -49,6 +49,8 @@ bool StandardOutputBroken() {
 
 StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+    // A handler must never wait: a full pipe already holds the news.
+    ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
     watcher_ = std::thread([this] { Watch(); });
     for (const int signal : kStopSignals)
         Handle(signal, &OnStopSignal);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Folders.h"
+#include "platform/PendingFile.h"
 
 namespace tarvolin {
 
@@ -133,24 +134,12 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
     for (const Key& key : Keys())
         text += std::string(key.name) + '=' + key.write(settings) + '\n';
 
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Fail(error, "cannot write " + temporary);
-    // A file left by an older program may carry wider bits; the descriptor is ours.
-    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written) {
-        errno = savedErrno;
-        Fail(error, "cannot write " + temporary);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        Fail(error, "cannot put " + path + " in place");
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    // Written beside the file and renamed into place; private before a byte is in it.
+    platform::PendingFile file;
+    if (!file.Create(path) || ::fchmod(file.Descriptor(), 0600) != 0 || !WriteAll(file.Descriptor(), text))
+        return Fail(error, "cannot write " + path);
+    std::string reason;
+    if (!file.Keep(&reason)) return Fail(error, "cannot put " + path + " in place");
     return true;
 }
 
