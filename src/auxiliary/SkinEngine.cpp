@@ -46,12 +46,18 @@ bool IsFileOfOurs(const std::string& path) {
 
 using Descriptor = platform::FileDescriptor;
 
+// name in folder, however many slashes the folder ends with ("/" itself included).
+std::string InFolder(std::string folder, const std::string& name) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
 // The folder name in parent, made 0700 when missing; empty unless it then is a private folder of
 // ours. One of ours left wider by an older copy is narrowed, through the folder itself, never a link.
 std::string PrivateFolderIn(const std::string& parent, const std::string& name) {
-    std::string folder = SkinFilePath(parent);
-    folder.resize(folder.size() - std::strlen(kSkinFileName));
-    folder += name;
+    const std::string folder = InFolder(parent, name);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
@@ -70,11 +76,7 @@ std::string SkinEnginePath(const std::string& runDirectory) {
 }
 
 std::string SkinFilePath(const std::string& tempFolder) {
-    std::string folder = tempFolder;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder + kSkinFileName;
+    return InFolder(tempFolder, kSkinFileName);
 }
 
 std::string SkinEngineFolder(const std::string& runDirectory, bool runDirectoryWritable) {

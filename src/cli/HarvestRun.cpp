@@ -141,9 +141,12 @@ bool WriteOut(const std::string& path, MemoryControls& controls, HarvestStore* s
         StoredRowsChoice choice;
         choice.run = resumed;
         const StoredRowsExportResult result = ExportStoredRows(*store, choice, path);
-        if (!result.written) Fail(result.error);
         if (result.written && !result.notice.empty()) Fail(result.notice);
-        return result.written;
+        // A run without rows gives a file of headers alone, as a new run does.
+        if (result.written || !result.nothingStored) {
+            if (!result.written) Fail(result.error);
+            return result.written;
+        }
     }
     std::string error;
     RowFile file = RowFile::Create(path, &error);

@@ -52,10 +52,13 @@ void WriteCell(int row, int column, const Text& value) {
     book.startCorner = address;
     book.endCorner = address;
     book.range = book.sheet.Range(address.bytes(), address.bytes());
-    const std::string text = TextToUtf8(value);
-    const std::string_view kept = platform::WithinCellLimit(text);
-    if (kept.size() < text.size()) ++cellsCut;
-    book.range.SetValue(std::string(kept));
+    std::string text = TextToUtf8(value);
+    const std::size_t kept = platform::WithinCellLimit(text).size();
+    if (kept < text.size()) {
+        ++cellsCut;
+        text.resize(kept);
+    }
+    book.range.SetValue(text);
 }
 
 Text ReadCell(int row, int column) {

@@ -78,15 +78,11 @@ bool RowFile::CanWrite(const std::string& path, std::string* error) {
         *error = path + " is a folder";
         return false;
     }
-    const std::string probe = path + ".part-probe-" + std::to_string(::getpid());
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = SystemReason(path);
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+    // A file of its own beside the target, gone again with the probe.
+    platform::PendingFile probe;
+    if (probe.Create(path)) return true;
+    *error = SystemReason(path);
+    return false;
 }
 
 RowFile RowFile::Create(const std::string& path, std::string* error) {
@@ -172,12 +168,10 @@ bool RowFile::Commit(std::string* error) {
     const bool flushed = std::fflush(csv_) == 0;
     const bool closed = std::fclose(std::exchange(csv_, nullptr)) == 0;
     std::string reason;
-    if (failed_ || !flushed || !closed || !pending_.Keep(&reason)) {
-        *error = SystemReason(path_);
-        Discard();
-        return false;
-    }
-    return true;
+    if (!failed_ && flushed && closed && pending_.Keep(&reason)) return true;
+    *error = reason.empty() ? SystemReason(path_) : path_ + ": " + reason;
+    Discard();
+    return false;
 }
 
 std::string RowFile::CutNotice() const {

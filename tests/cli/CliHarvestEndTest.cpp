@@ -2,6 +2,8 @@
 // failed pages in `runs`, and `resume` taking a failed run up again.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "CliProcess.h"
 #include "SiteContent.h"
 #include "TestSite.h"
@@ -62,6 +64,20 @@ TEST_F(CliHarvestEndTest, FailedPagesGiveThreeAndResumeCompletesTheRun) {
     EXPECT_EQ(run[3], "finished");
     EXPECT_EQ(run[4], std::to_string(companies));
     EXPECT_EQ(run[5], "0");
+}
+
+// A resumed run with no row stored yet writes --out as a new run does: the headers alone.
+TEST_F(CliHarvestEndTest, AResumedRunWithoutRowsWritesAnOutFileOfHeaders) {
+    const std::string keyword = "灯具@pages=1";
+    std::set<std::string> every;
+    for (int n = 0; n <= 100; ++n)  // every company of the page, whichever numbers it has
+        every.insert(demosite::CompanyPath(keyword, n));
+    site.FailPaths(every);
+    ASSERT_EQ(Cli({"search", keyword, "--retries", "0"}).code, 3);
+    const std::string out = folder.Path("rows.csv");
+    const CliResult resumed = Cli({"resume", "1", "--retries", "0", "--out", out});
+    EXPECT_EQ(resumed.code, 3) << resumed.err;
+    EXPECT_EQ(Lines(FileText(out), false).size(), 1u) << "the headers alone: " << FileText(out);
 }
 
 TEST_F(CliHarvestEndTest, AChangedLayoutIsToldAndGivesThree) {
