@@ -3,11 +3,10 @@
 // TARVOLIN_SITE, the store TARVOLIN_STORE.
 //   bench_window_search KEYWORD
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTimer>
 #include <memory>
 
+#include "RunWindowActions.h"
 #include "app/InterfaceFont.h"
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
@@ -16,15 +15,6 @@
 #include "crawl/StartSearch.h"
 #include "shell/RunState.h"
 #include "web/FetchPage.h"
-
-namespace {
-
-bool RunEnded() {
-    const tarvolin::WorkerHandle search = tarvolin::RunState::Instance().searchThread;
-    return !tarvolin::SearchUnderWay() && search && search->Finished();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
@@ -36,23 +26,13 @@ int main(int argc, char** argv) {
     store->Open(tarvolin::HarvestStore::DefaultPath());
     tarvolin::SetHarvestStore(store);
 
-    tarvolin::WindowActions actions;
-    actions.start = [](tarvolin::Controls& window) { tarvolin::StartSearch(window); };
-    actions.stop = tarvolin::StopSearch;
-    actions.runUnderWay = tarvolin::SearchThreadAlive;
-    tarvolin::MainWindow window(actions);
+    tarvolin::MainWindow window(tarvolin::RunWindowActions());
     window.show();
     tarvolin::MessageBoxes::SetNextAnswer(tarvolin::BoxAnswer::Ok);  // the closing message
     window.findChild<QLineEdit*>(QStringLiteral("编辑框_搜索内容"))->setText(QString::fromUtf8(argv[1]));
     window.StartClicked();
 
-    QTimer wake;  // looks at the run at least every 10 ms
-    wake.start(10);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!RunEnded() && elapsed.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    const int status = RunEnded() ? 0 : 1;
+    const int status = tarvolin::WaitFor(tarvolin::RunEnded, 600000) ? 0 : 1;
     tarvolin::EndRunForExit();
     window.CloseControls();
     tarvolin::SetHarvestStore(nullptr);

@@ -41,6 +41,7 @@ const std::string kKeyword = "灯具@total=500";
 
 demosite::SiteServer* site = nullptr;
 double runSeconds = 0;
+int runRows = 0;
 double floorSeconds = 0;
 double wideSeconds = 0;
 int wideRows = 0;
@@ -98,6 +99,7 @@ void SearchRun(benchmark::State& state) {
     for (auto _ : state) {
         const auto [seconds, rows] = TimedRun(kKeyword);
         runSeconds = seconds;
+        runRows = rows;
         state.counters["rows"] = rows;
         if (rows < kCompanies * 9 / 10) state.SkipWithError("the run missed companies");
     }
@@ -120,7 +122,8 @@ void FlakyRun(benchmark::State& state) {
     for (auto _ : state) {
         std::tie(flakySeconds, flakyRows) = TimedRun(kKeyword);
         state.counters["rows"] = flakyRows;
-        if (flakyRows < kCompanies * 9 / 10) state.SkipWithError("the run missed companies");
+        // Every page fails once: the retries must bring back every company the healthy run found.
+        if (flakyRows < runRows) state.SkipWithError("the retries lost companies");
     }
     flaky = false;
     tarvolin::SetRetryTiming(tarvolin::RetryTiming());
