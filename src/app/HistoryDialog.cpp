@@ -121,8 +121,8 @@ HistoryDialog::HistoryDialog(MainWindow& window, std::function<RunOptions()> run
         QMetaObject::invokeMethod(
             qApp,
             [self] {
-                if (!self) return;
-                self->Refresh();
+                // A closed dialog reads the store again when it is shown.
+                if (self && self->isVisible()) self->Refresh();
             },
             Qt::QueuedConnection);
     });

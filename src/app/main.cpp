@@ -138,17 +138,15 @@ int main(int argc, char** argv) {
     // closed may call it, and then get empty values.
     auto settings =
         std::make_shared<tarvolin::WindowSettings>(tarvolin::SettingsPath(), tarvolin::DesktopSecretStore());
-    auto* window = new tarvolin::MainWindow(ProgramActions(settings));
+    const tarvolin::WindowActions actions = ProgramActions(settings);
+    auto* window = new tarvolin::MainWindow(actions);
     window->show();
-    QTimer::singleShot(0, window, [window, store, opening, settings] {
+    QTimer::singleShot(0, window, [window, store, opening, settings, showHistory = actions.showHistory] {
         settings->Apply([window, settings] {
             return tarvolin::AskProxyPassword(window, QString::fromStdString(settings->Current().proxyUser));
         });
         tarvolin::ReportStoreOpening(*window, opening);
-        tarvolin::OfferInterruptedRuns(*window, *store, [window, settings] {
-            tarvolin::HistoryDialog::ShowFor(
-                *window, [settings] { return tarvolin::RunOptionsFrom(settings->Current()); });
-        });
+        tarvolin::OfferInterruptedRuns(*window, *store, [window, showHistory] { showHistory(*window); });
     });
 
     // 7. The message loop, until the window has closed.

@@ -241,7 +241,6 @@ TEST_F(AutoExportRunTest, EveryPageExportsEveryRowNotYetInAFile) {
     EXPECT_EQ(RunState::Instance().batchExportOffset, 0);  // a run that ends normally starts the next afresh
 }
 
-}  // namespace
 // Every 2 pages over 5: pages 1-2 and 3-4 go to files as they pass, and the rows of page 5 to one
 // more file when the run ends, numbered next and named alike. Every listed row is in exactly one.
 TEST_F(AutoExportRunTest, TheRowsAfterTheLastFullIntervalGoToOneMoreFile) {
@@ -293,4 +292,5 @@ TEST_F(AutoExportRunTest, AStoppedRunWritesItsLastRowsToo) {
     EXPECT_TRUE(Calls().back().toListEnd);
 }
 
+}  // namespace
 }  // namespace tarvolin
