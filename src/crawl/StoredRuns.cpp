@@ -14,17 +14,7 @@ std::optional<RunRecord> StoredRun(HarvestStore& store, RunId run, bool* unreada
 }
 
 bool Resumable(const RunRecord& run) {
-    switch (run.outcome) {
-        case RunOutcome::Stopped:
-        case RunOutcome::Interrupted:
-        case RunOutcome::Failed:
-            return true;
-        case RunOutcome::Running:
-        case RunOutcome::Finished:
-        case RunOutcome::NoResults:
-            return false;
-    }
-    return false;
+    return Resumable(run.outcome);
 }
 
 std::string LocalTimeText(StoreTime time) {

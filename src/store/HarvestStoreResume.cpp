@@ -63,8 +63,7 @@ std::optional<int> HarvestStore::ResumeRun(RunId run) {
     const std::optional<ResumableRun> found = ReadRun(*state_, run);
     std::optional<int> resumed;
     store::RunLock lock;
-    if (found && found->outcome != "interrupted" && found->outcome != "stopped" &&
-        found->outcome != "failed") {
+    if (found && !Resumable(RunOutcomeFromText(found->outcome).value_or(RunOutcome::Running))) {
         state_->Fail("run " + std::to_string(run) + " is " + found->outcome +
                      ", not interrupted, stopped or failed");
     } else if (found) {

@@ -94,9 +94,6 @@ public:
         return code == SQLITE_DONE ? true : state_.FailSql("reading one row per company");
     }
 
-    // Finalized under the store's lock, before the table goes.
-    void Finish() { page_.reset(); }
-
 private:
     store::StoreState& state_;
     std::string table_;
@@ -132,15 +129,10 @@ bool HarvestStore::ForEachUniqueRowOf(const std::string* keywordUtf8, RunId run,
             // Held for one page only, as the other streams do.
             std::lock_guard guard(state_->mutex);
             ok = state_->CanRead() && chosen.ReadPage(cursor, page);
-            if (!ok || page.size() < kRowsPerPage) chosen.Finish();
         }
         if (!ok) return false;
         for (const StoredRow& row : page)
-            if (!visit(row)) {
-                std::lock_guard guard(state_->mutex);
-                chosen.Finish();
-                return true;
-            }
+            if (!visit(row)) return true;  // the table goes with chosen
     } while (page.size() == kRowsPerPage);
     return true;
 }

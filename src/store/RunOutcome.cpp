@@ -31,4 +31,18 @@ std::optional<RunOutcome> RunOutcomeFromText(std::string_view text) {
     return {};
 }
 
+bool Resumable(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Stopped:
+        case RunOutcome::Interrupted:
+        case RunOutcome::Failed:
+            return true;
+        case RunOutcome::Running:
+        case RunOutcome::Finished:
+        case RunOutcome::NoResults:
+            return false;
+    }
+    return false;
+}
+
 }  // namespace tarvolin

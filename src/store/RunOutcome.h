@@ -16,4 +16,7 @@ std::string_view RunOutcomeText(RunOutcome outcome);
 // The inverse; nothing for a text that names no outcome.
 std::optional<RunOutcome> RunOutcomeFromText(std::string_view text);
 
+// Whether a run that stands so may be taken up again: stopped, interrupted or failed.
+bool Resumable(RunOutcome outcome);
+
 }  // namespace tarvolin
